@@ -62,6 +62,8 @@ std::string Base64::base64_encode_utterance(std::string text) { return base64_en
 
 std::string Base64::base64_encode_padding(std::string text, int width, std::string prefix) {
   const std::string encoded = base64_encode(text);
+  // A negative width would be a field of some four billion characters: no field at all.
+  if (width < 0) return std::string();
   const std::size_t fieldWidth = static_cast<unsigned int>(width);
   if (fieldWidth < encoded.size()) return std::string();
 

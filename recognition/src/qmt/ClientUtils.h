@@ -20,7 +20,7 @@ class ZR9ASR_EXPORT Base64 {
   // A field of exactly `width` characters: `prefix` (up to its first NUL), then "0"
   // filler (34 characters, followed by NUL characters when the field is wider), with the
   // Base64 text of `text` written over its right end. Returns the empty text when the
-  // Base64 text is longer than `width` (which is taken as an unsigned count).
+  // Base64 text is longer than `width`, and for a negative `width`.
   static std::string base64_encode_padding(std::string text, int width, std::string prefix);
 
   // Reads a field back: skips the first 4 characters and the "0" characters after them,
