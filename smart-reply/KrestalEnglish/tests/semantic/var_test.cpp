@@ -1,4 +1,4 @@
-#include "SemanticExtraction/Var.hpp"
+#include "SemanticExtraction/Var.h"
 
 #include <gtest/gtest.h>
 

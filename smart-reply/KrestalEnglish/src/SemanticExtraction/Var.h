@@ -1,8 +1,8 @@
 // Semantic values: the value trees in which semantic extraction states what a recognized token
 // means. A value is empty, an integer, a string, a dictionary or a sequence; containers hold shared
 // pointers, so a value put into two places is one value and a change to it is seen through both.
-#ifndef KRESTAL_SEMANTIC_EXTRACTION_VAR_HPP
-#define KRESTAL_SEMANTIC_EXTRACTION_VAR_HPP
+#ifndef KRESTAL_SEMANTIC_EXTRACTION_VAR_H
+#define KRESTAL_SEMANTIC_EXTRACTION_VAR_H
 
 #include <cstdint>
 #include <functional>
@@ -168,4 +168,4 @@ Var_ptr Var::pom(Var_ptr start, size_t n, It first, It last, Var_ptr value) {
 }  // namespace vrmal
 }  // namespace qzu
 
-#endif  // KRESTAL_SEMANTIC_EXTRACTION_VAR_HPP
+#endif  // KRESTAL_SEMANTIC_EXTRACTION_VAR_H
