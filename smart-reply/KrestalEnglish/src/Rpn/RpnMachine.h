@@ -8,7 +8,9 @@
 #include <functional>
 #include <map>
 #include <stack>
+#include <memory>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -35,6 +37,10 @@ class Program : public ICalculator::IProgram {
 
   std::vector<Mapper> mappers;
 };
+
+// The programs of a rules file, keyed by the id symbol of the rule they belong to.
+typedef std::unordered_map<int32_t, Program> Programs;
+typedef std::shared_ptr<Programs> Programs_ptr;
 
 // A failed program: the message of the failure, the expression (its symbols joined with blanks,
 // or "expression is empty") and the index of the symbol at which it failed (the number of symbols
