@@ -8,6 +8,11 @@ namespace qzu {
 namespace vrmal {
 namespace oxa {
 
+const int TokenSource::kBeginningSentinelBegin;
+const int TokenSource::kBeginningSentinelEnd;
+const int TokenSource::kEndSentinelBegin;
+const int TokenSource::kEndSentinelEnd;
+
 TokenSource::TokenSource(TokenFactory* factory)
     : beginning_sentinel(factory->make_token(&factory->wildcard_symbols, kBeginningSentinelBegin,
                                              kBeginningSentinelEnd)),

@@ -1,6 +1,7 @@
 #include "AutomatonsCascade/TransducerCascadeRunner.h"
 
 #include <algorithm>
+#include <cmath>
 #include <sstream>
 
 #include "AutomatonsCascade/DebugLog.h"
@@ -12,6 +13,20 @@ namespace oxa {
 
 const size_t TransducerCascadeRunner::kReservedPawns;
 
+namespace {
+// size >= 2.1 * previous, with 2.1 the nearest double and the product kept exact: the double
+// 2.1 is m * 2^-51 for a 53-bit integer m, so the test is size * 2^51 >= m * previous.
+bool grows_too_fast(size_t previous, size_t size) {
+  int exponent = 0;
+  const double fraction = std::frexp(2.1, &exponent);  // 2.1 = fraction * 2^exponent
+  const unsigned __int128 mantissa =
+      static_cast<unsigned __int128>(std::ldexp(fraction, 53));  // 2.1 = mantissa * 2^(exponent-53)
+  const int shift = 53 - exponent;
+  return (static_cast<unsigned __int128>(size) << shift) >=
+         mantissa * static_cast<unsigned __int128>(previous);
+}
+}  // namespace
+
 TransducerCascadeRunner::TransducerCascadeRunner(TokenSource* source_, TokenFactory* factory_)
     : source(source_), factory(factory_), current_pawns(&pawns_a), next_pawns(&pawns_b) {
   pawns_a.reserve(kReservedPawns);
@@ -19,8 +34,7 @@ TransducerCascadeRunner::TransducerCascadeRunner(TokenSource* source_, TokenFact
 }
 
 std::string TransducerCascadeRunner::growth_warning(size_t layer, size_t previous, size_t size) {
-  if (previous == 0) return std::string();
-  if (static_cast<double>(size) < 2.1 * static_cast<double>(previous)) return std::string();
+  if (previous == 0 || !grows_too_fast(previous, size)) return std::string();
   std::ostringstream text;
   text << "Too many generated tokens by layer " << layer << ", previous size: " << previous
        << " current size: " << size

@@ -87,6 +87,22 @@ Automatons_ptr RulesData::get_transducers() const {
   return result;
 }
 
+SemanticExtraction::RpnMachine::Programs_ptr RulesData::get_rpn_programs() const {
+  using SemanticExtraction::RpnMachine::Program;
+  SemanticExtraction::RpnMachine::Programs_ptr programs =
+      std::make_shared<SemanticExtraction::RpnMachine::Programs>();
+  for (const machines::SemanticExtractor& extractor : rules_->extractors()) {
+    Program& program = (*programs)[extractor.for_token()];
+    for (const machines::SemanticExtractor_Mapper& mapper : extractor.mappers()) {
+      program.mappers.push_back(Program::Mapper());
+      Program::Mapper& section = program.mappers.back();
+      section.first.assign(mapper.output().begin(), mapper.output().end());
+      section.second.assign(mapper.expression_symbols().begin(), mapper.expression_symbols().end());
+    }
+  }
+  return programs;
+}
+
 std::shared_ptr<StringRepresentationMapper>
 RulesData::get_debugging_string_representation_mapper() const {
   return std::make_shared<StringRepresentationMapper>(this);

@@ -9,6 +9,7 @@
 #include <google/protobuf/repeated_field.h>
 
 #include "AutomatonsCascade/Automaton.h"
+#include "Rpn/RpnMachine.h"
 #include "Token/TokenPrototype.h"
 
 namespace machines {
@@ -48,6 +49,10 @@ class RulesData {
   // The automata of the cascade in file order; transitions on the signature's any-symbol
   // become the states' wildcard moves (the last one of a state wins).
   Automatons_ptr get_transducers() const;
+
+  // The value programs keyed by for_token; extractors with the same for_token are joined into one
+  // program, the earlier extractor's sections first.
+  SemanticExtraction::RpnMachine::Programs_ptr get_rpn_programs() const;
 
   // A new symbol-name mapper over this rules file.
   std::shared_ptr<StringRepresentationMapper> get_debugging_string_representation_mapper() const;
