@@ -1,0 +1,62 @@
+#ifndef KRESTAL_AUTOMATONS_CASCADE_TOKEN_SOURCE_H
+#define KRESTAL_AUTOMATONS_CASCADE_TOKEN_SOURCE_H
+
+#include <cstddef>
+#include <vector>
+
+#include "Token/TokenDoc.h"
+#include "Token/TokenFactory.h"
+
+namespace qzu {
+namespace vrmal {
+namespace oxa {
+
+// The token lattice as the cascade sees it: the current layer (every token, sorted by begin
+// then end, between two sentinels that bound every scan) followed by the tokens emitted while
+// the current automaton runs.
+class TokenSource {
+ public:
+  // Begin and end of the sentinels.
+  static const int kBeginningSentinelBegin = -10;
+  static const int kBeginningSentinelEnd = 0;
+  static const int kEndSentinelBegin = 2000000000;
+  static const int kEndSentinelEnd = 2000000001;
+
+  // Makes the two sentinels; the list is [beginning sentinel, end sentinel], no layer yet.
+  explicit TokenSource(TokenFactory* factory);
+  virtual ~TokenSource() {}
+
+  // Appends to the document's list the beginning sentinel, a beginning token [0,0), an end token
+  // [L,L) (L the text's byte length) and the end sentinel, then takes a copy of that list.
+  void initial_tokens(TokenFactory* factory, TokenDoc_ptr doc);
+
+  // Sorts every token into the new layer.
+  void next_layer();
+
+  // Token number index of the current layer.
+  Token* get_token(size_t index) const;
+
+  // The run [first, last) of tokens after token_index that begin exactly where it ends.
+  void range_after(int token_index, size_t* first, size_t* last) const;
+  void tokens_after(int token_index, std::vector<int>* indices) const;
+  void tokens_after(int token_index, std::vector<Token*>* out) const;
+
+  virtual void add_token(Token* token);
+
+  const std::vector<Token*>& get_tokens() const { return tokens; }
+  size_t get_current_layer_tokens() const { return current_layer_tokens; }
+  Token* get_beginning_sentinel() const { return beginning_sentinel; }
+  Token* get_end_sentinel() const { return end_sentinel; }
+
+ private:
+  Token* beginning_sentinel;
+  Token* end_sentinel;
+  std::vector<Token*> tokens;
+  unsigned current_layer_tokens;
+};
+
+}  // namespace oxa
+}  // namespace vrmal
+}  // namespace qzu
+
+#endif  // KRESTAL_AUTOMATONS_CASCADE_TOKEN_SOURCE_H
