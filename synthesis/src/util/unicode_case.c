@@ -19,6 +19,8 @@ uint32_t TvxLookUpPair(const TvxCodePointPair* pairs, size_t count, uint32_t cp)
 }
 
 UNICODE UNICODE_GetLowerCase(UNICODE cp) {
+  /* ASCII, the common case, without the table search. */
+  if (cp < 0x80) return (cp >= 'A' && cp <= 'Z') ? cp + ('a' - 'A') : cp;
   return TvxLookUpPair(kTvxLowerCasePairs, kTvxLowerCasePairsCount, cp);
 }
 
