@@ -1,7 +1,13 @@
 /* Number and text conversions, the clamped reciprocal and the packed-word decoder. */
+#include <stddef.h>
 #include <string.h>
 
 #include "tvxserver/tvx_utility.h"
+
+/* The engine fills these records itself, so their layout is fixed. */
+_Static_assert(offsetof(WordToFloatInfo, maxIndex) == 8, "WordToFloatInfo layout");
+_Static_assert(offsetof(WordToFloatInfo, exponents) == 16, "WordToFloatInfo layout");
+_Static_assert(sizeof(ORIGIN) == 12, "ORIGIN layout");
 
 /* Writes the digits of value in base, most significant first, and returns their count. */
 static int WriteDigits(char* buffer, unsigned int value, unsigned int base) {
