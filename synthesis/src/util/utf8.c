@@ -1,0 +1,191 @@
+/* UTF-8 (up to six bytes per character), code points and UTF-16 surrogate pairs. */
+#include <stdlib.h>
+#include <string.h>
+
+#include "tvxserver/tvx_unicode.h"
+
+static int IsContinuation(unsigned char b) {
+  return (b & 0xC0) == 0x80;
+}
+
+/* Size announced by a lead byte, 0 for a continuation byte, 0xFE or 0xFF. */
+static int LeadSize(unsigned char b) {
+  if (b < 0x80) return 1;
+  if (b < 0xC0) return 0;
+  if (b < 0xE0) return 2;
+  if (b < 0xF0) return 3;
+  if (b < 0xF8) return 4;
+  if (b < 0xFC) return 5;
+  if (b < 0xFE) return 6;
+  return 0;
+}
+
+/* 1 when none of the `size` bytes at text is the terminator (the first may be). */
+static int IsComplete(const unsigned char* text, int size) {
+  for (int i = 1; i < size; ++i) {
+    if (text[i] == 0) return 0;
+  }
+  return 1;
+}
+
+int UTF8_GetCharacterSize(const char* lead) {
+  if (lead == NULL) return 0;
+  return LeadSize((unsigned char)*lead);
+}
+
+int UTF8_to_UNICODE(UNICODE* out, const char* text) {
+  if (text == NULL) return 0;
+  const unsigned char* p = (const unsigned char*)text;
+  int size = LeadSize(p[0]);
+  if (size == 0) return 0;
+  UNICODE value = size == 1 ? p[0] : (UNICODE)(p[0] & (0x7F >> size));
+  for (int i = 1; i < size; ++i) {
+    if (!IsContinuation(p[i])) return 0;
+    value = (value << 6) | (p[i] & 0x3F);
+  }
+  if (out != NULL) *out = value;
+  return size;
+}
+
+int UNICODE_to_UTF8(char* out, UNICODE cp) {
+  int size;
+  if (cp < 0x80) {
+    size = 1;
+  } else if (cp < 0x800) {
+    size = 2;
+  } else if (cp < 0x10000) {
+    size = 3;
+  } else if (cp < 0x200000) {
+    size = 4;
+  } else if (cp < 0x4000000) {
+    size = 5;
+  } else if (cp < 0x80000000u) {
+    size = 6;
+  } else {
+    return 0;
+  }
+  if (out != NULL) {
+    unsigned char* p = (unsigned char*)out;
+    if (size == 1) {
+      p[0] = (unsigned char)cp;
+    } else {
+      for (int i = size - 1; i > 0; --i) {
+        p[i] = (unsigned char)(0x80 | (cp & 0x3F));
+        cp >>= 6;
+      }
+      p[0] = (unsigned char)(((0xFF00u >> size) & 0xFF) | cp);
+    }
+    p[size] = 0;
+  }
+  return size;
+}
+
+int UTF8_GetNumberOfUnicodes(const char* text) {
+  if (text == NULL) return 0;
+  const unsigned char* p = (const unsigned char*)text;
+  int count = 0;
+  while (*p != 0) {
+    int size = LeadSize(*p);
+    if (size == 0) {
+      ++p;
+      continue;
+    }
+    ++count;
+    /* A character cut short by the terminator ends the walk there. */
+    int i = 1;
+    while (i < size && p[i] != 0) ++i;
+    p += i;
+  }
+  return count;
+}
+
+int UTF8_CopyCharacter_Forward(char* out, const char* text) {
+  if (out == NULL) return 0;
+  int size = text == NULL ? 0 : LeadSize((unsigned char)*text);
+  if (size == 0 || !IsComplete((const unsigned char*)text, size)) {
+    out[0] = '\0';
+    return 0;
+  }
+  memcpy(out, text, (size_t)size);
+  out[size] = '\0';
+  return size;
+}
+
+int UTF8_CopyCharacter_Backward(char* out, const char* end, int available) {
+  if (out == NULL) return 0;
+  out[0] = '\0';
+  if (end == NULL) return 0;
+  int limit = available < 6 ? available : 6;
+  const unsigned char* e = (const unsigned char*)end;
+  for (int i = 1; i <= limit; ++i) {
+    unsigned char b = e[-i];
+    if (IsContinuation(b) || b >= 0xFE) continue;
+    int size = LeadSize(b);
+    if (size != i) return 0;
+    memcpy(out, end - i, (size_t)i);
+    out[i] = '\0';
+    return i;
+  }
+  return 0;
+}
+
+int UTF8_GetSizesOfCharacters(int* sizes, const char* text, int length) {
+  if (sizes == NULL || text == NULL || length <= 0) return 0;
+  int count = 0;
+  const char* p = text;
+  int remaining = length;
+  while (remaining > 0 && *p != '\0') {
+    /* The announced size is checked against the length before the bytes are read. */
+    int size = UTF8_GetCharacterSize(p);
+    if (size == 0 || size > remaining || UTF8_to_UNICODE(NULL, p) != size) return 0;
+    sizes[count++] = size;
+    p += size;
+    remaining -= size;
+  }
+  return count;
+}
+
+int UTF8_GetStringInfo(Utf8StringInfo* info, int* sizes, const char* text, int length) {
+  if (text == NULL && length == 0) return 0;
+  if (info == NULL) return UTF8_STRING_INFO_EMPTY;
+  info->positions = NULL;
+  info->sizes = NULL;
+  info->count = UTF8_GetSizesOfCharacters(sizes, text, length);
+  if (info->count == 0) return UTF8_STRING_INFO_EMPTY;
+  info->positions = calloc((size_t)info->count, sizeof *info->positions);
+  info->sizes = calloc((size_t)info->count, sizeof *info->sizes);
+  if (info->positions == NULL || info->sizes == NULL) {
+    free(info->positions);
+    free(info->sizes);
+    info->positions = NULL;
+    info->sizes = NULL;
+    return UTF8_STRING_INFO_NO_MEMORY;
+  }
+  const char* p = text;
+  for (int i = 0; i < info->count; ++i) {
+    info->positions[i] = p;
+    info->sizes[i] = sizes[i];
+    p += sizes[i];
+  }
+  return 0;
+}
+
+int SURROGATES_to_UTF32(UNICODE* out, uint16_t high, uint16_t low) {
+  if (high >= 0xD800 && high <= 0xDBFF && low >= 0xDC00 && low <= 0xDFFF) {
+    if (out != NULL) *out = 0x10000u + ((UNICODE)(high - 0xD800) << 10) + (UNICODE)(low - 0xDC00);
+    return 1;
+  }
+  if (out != NULL) *out = 0;
+  return 0;
+}
+
+int UTF32_to_SURROGATES(uint16_t* high, uint16_t* low, UNICODE cp) {
+  if (cp < 0x10000 || cp > 0x10FFFF || high == NULL || low == NULL) return 0;
+  *high = (uint16_t)(0xD800 + ((cp - 0x10000) >> 10));
+  *low = (uint16_t)(0xDC00 + (cp & 0x3FF));
+  return 1;
+}
+
+int bHANGUL_SYLLABLES(UNICODE cp) {
+  return cp >= 0xAC00 && cp <= 0xD7A3;
+}
