@@ -63,11 +63,10 @@ bool DoubleArrayTrie::search(const std::string& text, int pos, Results& results,
 
   size_t node = 0;
   size_t i = 0;
-  int skipped = 0;
   bool first = true;
   bool found = false;
   size_t best = 0;
-  int bestSkipped = 0;
+  size_t bestLength = 0;  // text bytes covered: the normalized key plus skipped blanks
   while (s[i] != '\0') {
     const unsigned char c = static_cast<unsigned char>(s[i]);
     const size_t next = node ^ array->unit(node).offset() ^ c;
@@ -78,12 +77,11 @@ bool DoubleArrayTrie::search(const std::string& text, int pos, Results& results,
       if (array->unit(node).has_leaf()) {
         found = true;
         best = node;
-        bestSkipped = skipped;
+        bestLength = i;
       }
       continue;
     }
     if (c == ' ' && skipSpaces && !first && s[i + 1] != '\0') {
-      ++skipped;
       ++i;
       continue;
     }
@@ -96,8 +94,10 @@ bool DoubleArrayTrie::search(const std::string& text, int pos, Results& results,
   const int value = array->unit(valueId).value();
   if (value < 0 || static_cast<size_t>(value) >= table.size()) return !results.empty();
 
+  // Every inserted key of the entry shares the matched normalized key, so the
+  // match covers the same bytes for all of them.
+  const int length = static_cast<int>(bestLength);
   for (const auto& entry : table[static_cast<size_t>(value)]) {
-    const int length = static_cast<int>(normalizeKey(entry.first).size()) + bestSkipped;
     if (passesBoundaries(entry.first, text, pos, length, skipStartCheck)) {
       results.push_back(entry);
       matchLength = length;

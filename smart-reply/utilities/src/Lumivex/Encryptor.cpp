@@ -62,9 +62,17 @@ char* Encryptor::transform(const char* data, unsigned length, int direction) con
   }
   char* out = new char[static_cast<size_t>(length) + 1];
   const size_t keyLength = key.size();
+  size_t keyPosition = 0;
   for (unsigned i = 0; i < length; ++i) {
-    const int k = mode == kKeyedMode ? static_cast<unsigned char>(key[i % keyLength]) : shift;
-    out[i] = static_cast<char>(safeAdd(data[i], direction * k));
+    int k = shift;
+    if (mode == kKeyedMode) {
+      k = static_cast<unsigned char>(key[keyPosition]);
+      if (++keyPosition == keyLength) keyPosition = 0;
+    }
+    // (byte + k) mod 255 for k in -255..255, without a division.
+    unsigned sum = static_cast<unsigned char>(data[i]) + static_cast<unsigned>(direction * k) + 255u;
+    while (sum >= 255u) sum -= 255u;
+    out[i] = static_cast<char>(sum);
   }
   out[length] = '\0';
   return out;
