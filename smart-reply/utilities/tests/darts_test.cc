@@ -210,6 +210,8 @@ TEST(DoubleArrayBuild, RandomKeysAgreeWithAMapThroughBothPaths) {
     DoubleArray array;
     keyset.build(array, withValues);
     ASSERT_EQ(0u, array.size() % 256);
+    // More than the 16 open blocks: older blocks were fixed while placing.
+    ASSERT_GT(array.size(), 16u * 256u);
     for (size_t i = 0; i < keys.size(); ++i) {
       ASSERT_EQ(withValues ? values[i] : static_cast<int>(i), exactMatch(array, keys[i]))
           << "key " << i;
