@@ -167,6 +167,22 @@ TEST_F(RecognizerTest, NothingToInterpret) {
   EXPECT_TRUE(without_programs->recognize(kMessage, "").empty());
 }
 
+TEST_F(RecognizerTest, ModulesRunInTheOrderOfTheAddCalls) {
+  // Emoticons found after the cascade and the filter have run are never seen by the automata;
+  // the emoticon token itself stays in the final list, untyped and without a program.
+  oxa::RulesData_ptr rules = appointment_rules().load(dir_);
+  oxa::RecognizerBuilder builder(rules);
+  builder.add_tokenizer();
+  builder.add_cascades();
+  builder.add_emoticon_annotator();
+  builder.add_semantic_extractors();
+  OwnedResults owned(builder.build<FromText, ToIds>()->recognize(kMessage, ""));
+  EXPECT_EQ(2u, owned.results.size());
+  auto by_type = owned.json_by_type();
+  EXPECT_EQ(1u, by_type.count("APPOINTMENT"));
+  EXPECT_EQ("{}", by_type[""]);
+}
+
 TEST_F(RecognizerTest, FailuresPassOutOfRecognize) {
   struct Case {
     const char* name;
