@@ -12,6 +12,11 @@
 #include "AutomatonsCascade/TransducerCascadeRunner.h"
 #include "AutomatonsCascade/TransducersCascadeModuleAdapter.h"
 #include "RulesFileBuilder.h"
+#include "Modules/GapFiller.h"
+#include "Modules/TokensFilter.h"
+#include "NLPPipeline/NLPPipeline.h"
+#include "NLPPipeline/Shaper.h"
+#include "NLPPipeline/Tokenizer.h"
 #include "Token/InvariantCheck.h"
 
 namespace {
@@ -311,6 +316,41 @@ TEST_F(CascadeTest, AnAutomatonWithoutStatesMatchesNothing) {
   word(0, 2);
   run();
   EXPECT_EQ(typed("W").size(), 1u);
+}
+
+TEST(ExtractionFlowTest, TokenizerShaperCascadeAndFilterYieldTheTopLevelMatches) {
+  // Five positions so that the shaper's class (position 4) can be matched: 1 is a number of up
+  // to three digits.
+  const std::vector<int> number = {WORD, ANY, ANY, ANY, 1};
+  const std::vector<int> word_step = {WORD, ANY, ANY, ANY, ANY};
+  const std::vector<int> space = {SEP, ANY, ANY, ANY, ANY};
+  RulesFileBuilder rules(5);
+  AutomatonBuilder numbers = rules.add_automaton();
+  numbers.exit_token(numbers.token_path(0, {number}), rule_token("NUM", 10, 5));
+  AutomatonBuilder quantities = rules.add_automaton();
+  const std::vector<int> num = {10, ANY, ANY, ANY, ANY};
+  // Two rules with one id: the shorter match is emitted first and so wins the overlap.
+  quantities.exit_token(quantities.token_path(0, {num, space, word_step}), rule_token("QTY", 11, 5));
+  quantities.exit_token(quantities.token_path(0, {num, space, word_step, space, word_step}),
+                        rule_token("QTY", 11, 5));
+  TempDir dir;
+  qzu::vrmal::oxa::Automatons_ptr automata = rules.load(dir)->get_transducers();
+
+  qzu::vrmal::oxa::NLPPipeline pipeline;
+  pipeline.addModule(std::make_shared<qzu::vrmal::oxa::Tokenizer>());
+  pipeline.addModule(std::make_shared<qzu::vrmal::oxa::Shaper>());
+  pipeline.addModule(std::make_shared<qzu::vrmal::oxa::GapFiller>());
+  pipeline.addModule(std::make_shared<TransducersCascadeModuleAdapter>(automata));
+  pipeline.addModule(std::make_shared<qzu::vrmal::oxa::TokensFilter>());
+
+  TokenFactory factory(5);
+  auto doc = std::make_shared<TokenDoc>("buy 2 apples and 10 pears or 7");
+  pipeline.run(&factory, doc);
+  std::vector<std::string> results;
+  for (const Token* t : doc->tokens) {
+    results.push_back(t->type + ":" + doc->text.substr(t->begin, t->end - t->begin));
+  }
+  EXPECT_EQ(results, (std::vector<std::string>{"NUM:7", "QTY:2 apples", "QTY:10 pears"}));
 }
 
 TEST(TokenSourceTest, RangeAfterFollowsOnlyLaterTokensThatBeginAtTheEnd) {
