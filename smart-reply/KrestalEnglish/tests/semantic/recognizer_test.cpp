@@ -160,6 +160,22 @@ TEST_F(RecognizerTest, EveryModuleContributesToTheResults) {
   EXPECT_EQ(kClock, appointment->children[0]->children[1]->id_symbol());
 }
 
+TEST_F(RecognizerTest, TextThatIsNotUtf8SkipsOnlyTheRegularExpressions) {
+  auto recognizer = build(appointment_rules());
+  // A stray byte after "bye": no clock match, so no TIME and no APPOINTMENT, and DAY is a final
+  // token of its own; the rest works and the offsets still count characters by their lead bytes.
+  OwnedResults owned(recognizer->recognize(std::string(kMessage) + "\xff", ""));
+  EXPECT_EQ((std::map<std::string, std::string>{
+                {"DAY",
+                 "{\"__ruleId\":\"DAY\",\"beginIndex\":\"20\",\"date\":\"tomorrow\","
+                 "\"endIndex\":\"28\",\"raw\":\"tomorrow\"}"},
+                {"SMILE",
+                 "{\"__ruleId\":\"SMILE\",\"beginIndex\":\"29\",\"endIndex\":\"31\","
+                 "\"mood\":\"happy\",\"raw\":\":)\"}"},
+            }),
+            owned.json_by_type());
+}
+
 TEST_F(RecognizerTest, NothingToInterpret) {
   auto recognizer = build(appointment_rules());
   EXPECT_TRUE(recognizer->recognize("", "").empty());
