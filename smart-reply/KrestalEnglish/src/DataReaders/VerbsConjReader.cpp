@@ -14,7 +14,7 @@ const int kColumns = 7;
 }  // namespace
 
 VerbsConjReader::VerbsConjReader(std::string path) {
-  for (int k = 0; k < kColumns; ++k) forms[static_cast<VerbForm>(k)] = new Column();
+  for (int k = 0; k < kColumns; ++k) forms[static_cast<VerbForm>(k)].reset(new Column());
   form_names = {{"FPSingular", FPSingular}, {"SPSingular", SPSingular},
                 {"TPSingular", TPSingular}, {"FPPlural", FPPlural},
                 {"SPPlural", SPPlural},     {"TPPlural", TPPlural}};
@@ -38,10 +38,6 @@ VerbsConjReader::VerbsConjReader(std::string path) {
     }
     ++verb;
   }
-}
-
-VerbsConjReader::~VerbsConjReader() {
-  for (auto& column : forms) delete column.second;
 }
 
 std::string VerbsConjReader::getBasicForm(std::string word) {

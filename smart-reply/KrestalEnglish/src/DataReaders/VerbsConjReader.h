@@ -5,6 +5,7 @@
 #define KRESTAL_DATA_READERS_VERBS_CONJ_READER_H
 
 #include <map>
+#include <memory>
 #include <string>
 
 #include <boost/bimap.hpp>
@@ -30,7 +31,6 @@ class VerbsConjReader {
   // Loads the file. A file that cannot be opened leaves the reader empty and writes
   // "Couldn't open file <path>" to the standard error stream.
   explicit VerbsConjReader(std::string path);
-  ~VerbsConjReader();
   VerbsConjReader(const VerbsConjReader&) = delete;
   VerbsConjReader& operator=(const VerbsConjReader&) = delete;
 
@@ -47,7 +47,7 @@ class VerbsConjReader {
                        boost::bimaps::unordered_set_of<int>>
       Column;
 
-  std::map<VerbForm, Column*> forms;
+  std::map<VerbForm, std::unique_ptr<Column>> forms;
   std::map<std::string, VerbForm> form_names;
 };
 

@@ -48,36 +48,36 @@ bool key_less(const std::pair<std::string, Var_ptr>& a, const std::pair<std::str
 
 }  // namespace
 
-Var::Var() : isEmpty(true), value(nullptr) {}
+Var::Var() : isEmpty(true) {}
 
-Var::~Var() { delete value; }
+Var::~Var() = default;
 
 Var_ptr Var::make_empty() { return Var_ptr(new Var()); }
 
 Var_ptr Var::mk(std::string text) {
   Var_ptr var(new Var());
-  var->value = new value_t(std::move(text));
+  var->value.reset(new value_t(std::move(text)));
   var->isEmpty = false;
   return var;
 }
 
 Var_ptr Var::mk(int32_t number) {
   Var_ptr var(new Var());
-  var->value = new value_t(number);
+  var->value.reset(new value_t(number));
   var->isEmpty = false;
   return var;
 }
 
 Var_ptr Var::mkd() {
   Var_ptr var(new Var());
-  var->value = new value_t(std::make_shared<map_t>());
+  var->value.reset(new value_t(std::make_shared<map_t>()));
   var->isEmpty = false;
   return var;
 }
 
 Var_ptr Var::mks() {
   Var_ptr var(new Var());
-  var->value = new value_t(std::make_shared<seq_t>());
+  var->value.reset(new value_t(std::make_shared<seq_t>()));
   var->isEmpty = false;
   return var;
 }

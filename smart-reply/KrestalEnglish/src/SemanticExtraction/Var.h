@@ -121,8 +121,10 @@ class Var : public std::enable_shared_from_this<Var> {
   template <typename It>
   static Var_ptr pom(Var_ptr start, size_t n, It first, It last, Var_ptr value);
 
+  // True for the empty value, which has no content.
   bool isEmpty;
-  value_t* value;
+  // The content; null for the empty value.
+  std::unique_ptr<value_t> value;
 
  private:
   Var();

@@ -54,6 +54,7 @@ TEST(EmoticonAnnotator, BoundsTable) {
       {";P and :\\ and =]", {{0, 2}, {7, 9}, {14, 16}}},
       {std::string("ok\0:)", 5), {}},  // searched only up to the NUL byte
       {"", {}},
+      {"\xff:) \xc3", {{1, 3}}},  // bytes that are not UTF-8 do not disturb the search
   };
   oxa::EmoticonAnnotator annotator;
   for (const auto& c : cases) {

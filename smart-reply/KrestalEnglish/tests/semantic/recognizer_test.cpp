@@ -160,11 +160,43 @@ TEST_F(RecognizerTest, EveryModuleContributesToTheResults) {
   EXPECT_EQ(kClock, appointment->children[0]->children[1]->id_symbol());
 }
 
+TEST_F(RecognizerTest, TextThatIsNotUtf8SkipsOnlyTheRegularExpressions) {
+  auto recognizer = build(appointment_rules());
+  // A stray byte after "bye": no clock match, so no TIME and no APPOINTMENT, and DAY is a final
+  // token of its own; the rest works and the offsets still count characters by their lead bytes.
+  OwnedResults owned(recognizer->recognize(std::string(kMessage) + "\xff", ""));
+  EXPECT_EQ((std::map<std::string, std::string>{
+                {"DAY",
+                 "{\"__ruleId\":\"DAY\",\"beginIndex\":\"20\",\"date\":\"tomorrow\","
+                 "\"endIndex\":\"28\",\"raw\":\"tomorrow\"}"},
+                {"SMILE",
+                 "{\"__ruleId\":\"SMILE\",\"beginIndex\":\"29\",\"endIndex\":\"31\","
+                 "\"mood\":\"happy\",\"raw\":\":)\"}"},
+            }),
+            owned.json_by_type());
+}
+
 TEST_F(RecognizerTest, NothingToInterpret) {
   auto recognizer = build(appointment_rules());
   EXPECT_TRUE(recognizer->recognize("", "").empty());
   auto without_programs = build(appointment_rules(), false);
   EXPECT_TRUE(without_programs->recognize(kMessage, "").empty());
+}
+
+TEST_F(RecognizerTest, ModulesRunInTheOrderOfTheAddCalls) {
+  // Emoticons found after the cascade and the filter have run are never seen by the automata;
+  // the emoticon token itself stays in the final list, untyped and without a program.
+  oxa::RulesData_ptr rules = appointment_rules().load(dir_);
+  oxa::RecognizerBuilder builder(rules);
+  builder.add_tokenizer();
+  builder.add_cascades();
+  builder.add_emoticon_annotator();
+  builder.add_semantic_extractors();
+  OwnedResults owned(builder.build<FromText, ToIds>()->recognize(kMessage, ""));
+  EXPECT_EQ(2u, owned.results.size());
+  auto by_type = owned.json_by_type();
+  EXPECT_EQ(1u, by_type.count("APPOINTMENT"));
+  EXPECT_EQ("{}", by_type[""]);
 }
 
 TEST_F(RecognizerTest, FailuresPassOutOfRecognize) {
