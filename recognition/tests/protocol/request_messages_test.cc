@@ -176,10 +176,7 @@ TEST(Asr2RequestParse, KeepsWhatItDoesNotInterpret) {
        Bytes({0x0A, 0x0B, 0x50, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x01})},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    Asr2Request request;
-    ASSERT_TRUE(request.ParseFromString(c.bytes));
-    EXPECT_EQ(Hex(c.bytes), Hex(Serialize(request)));
+    EXPECT_EQ(Hex(c.bytes), wire::Reserialize<Asr2Request>(c.bytes)) << c.name;
   }
 }
 

@@ -104,10 +104,7 @@ TEST(Asr2ResponseParse, RoundTripsUnchanged) {
                         Bytes({0x10, 0x01}))},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    Asr2Response response;
-    ASSERT_TRUE(response.ParseFromString(c.bytes));
-    EXPECT_EQ(Hex(c.bytes), Hex(Serialize(response)));
+    EXPECT_EQ(Hex(c.bytes), wire::Reserialize<Asr2Response>(c.bytes)) << c.name;
   }
 }
 

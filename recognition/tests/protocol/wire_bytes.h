@@ -36,6 +36,15 @@ inline std::string Serialize(const google::protobuf::Message& message) {
   return out;
 }
 
+// Parses `bytes` into a fresh M and serializes it again; the hex text of the result, or
+// "parse failed". A message that keeps what it read gives back Hex(bytes).
+template <typename M>
+std::string Reserialize(const std::string& bytes) {
+  M message;
+  if (!message.ParseFromString(bytes)) return "parse failed";
+  return Hex(Serialize(message));
+}
+
 }  // namespace wire
 
 #endif  // ZR9ASR_TESTS_WIRE_BYTES_H
