@@ -124,6 +124,14 @@ TEST(Asr2ResponseParse, RejectsInvalidUtf8AtAnyDepth) {
     Asr2Response response;
     EXPECT_FALSE(response.ParseFromString(c.second));
   }
+  // The runtime's log names the field by its full name.
+  wire::RuntimeLog log;
+  Asr2Response response;
+  EXPECT_FALSE(response.ParseFromString(
+      Record(0x12, Record(0x2A, Record(0x0A, Record(0x0A, bad))))));
+  EXPECT_NE(std::string::npos,
+            log.text().find("dict.TranscriptionResult.FormattedTranscription.Transcription.text"))
+      << log.text();
 }
 
 TEST(Asr2ResponseParse, RepeatedMembersAndFields) {
