@@ -3,8 +3,8 @@
 // It fills a Config the way the speech-to-text engine service does for a request, then
 // prints what the library makes of it: the stored settings, the typed getters, the
 // session parameter map, the audio mime text and the recognition-state JSON object.
-// Last it builds the first request of a recognition stream (an Asr2Request holding an
-// Init) and prints it as JSON text and as the bytes that go on the wire.
+// Last it builds an example first request of a recognition stream (an Asr2Request holding
+// an Init) and prints it as JSON text and as the bytes that go on the wire.
 //
 //   settings-demo [locale]        (default en-US)
 #include <google/protobuf/util/json_util.h>
@@ -28,28 +28,28 @@ void PrintMap(const std::map<std::string, std::string>& map) {
   }
 }
 
+// The settings of one request, set in the order and with the values the engine service
+// uses (the server is one of the header's endpoints here).
 Config MakeRequestConfig(const std::string& locale) {
   using namespace zr9asr;
   Config config;
   config.setLocale(locale);
+  config.setIsRecordingRequired(false);
+  config.setIsNoiseSeparationRequired(true);
+  config.setIsSpeechDetectionNotificationRequired(true);
   config.setSamplingRate(16000);
   config.setIsEncodingRequired(true);
-  config.setIsNoiseSeparationRequired(true);
   config.setIsSpeechDetectionRequired(true);
-  config.setIsSpeechDetectionNotificationRequired(true);
-  config.setEPDThresholdDuration(750);
   config.setIsEPDSessionEnd(false);
-  config.setIsRecordingRequired(false);
-  config.setServerDetails(SERVER_US_RELEASE, 443, true, CERT_PATH_SSL, DEFAULT_WEB_PROXY_IP, 8080,
-                          false);
+  config.setUniqueDeviceIdentifier("demo-device-0001");
   config.setASRMode(RECOGNITION_TYPE_FREE_PARTIAL);
   config.setASRrampcode(RAMPCODE_DASH_DICT);
-  config.setTOSAccepted(true, false);
+  config.setConversationId("");
+  config.setServerDetails(SERVER_US_RELEASE, 443, true, CERT_PATH_SSL, DEFAULT_WEB_PROXY_IP, 8080,
+                          false);
+  config.setEPDThresholdDuration(750);
+  config.setTOSAccepted(true, true);
   config.setUsePLM(false);
-  config.setUniqueDeviceIdentifier("demo-device-0001");
-  config.setConversationId("demo-conversation");
-  config.setLatitude(37.5665);
-  config.setLongitude(126.978);
   return config;
 }
 
@@ -65,11 +65,11 @@ void PrintGetters(const Config& c) {
               c.getWebProxyIP().c_str(), c.getWebProxyPort(), c.getUseWebProxy().c_str());
   std::printf("  asrMode=%s rampcode=%s tos=%d tosOptional=%d\n", c.getASRMode().c_str(),
               c.getASRrampcode().c_str(), c.getIsTOSAccepted(), c.getIsTOSOptionAccepted());
-  std::printf("  latitude=%f longitude=%f\n", c.getLatitude(), c.getLongitude());
   std::printf("  never set, so defaults: rms=%d spdThreshold=%d requestId=%ld wakeUpWord=%d "
-              "littleEndian=%d\n",
+              "littleEndian=%d latitude=%f longitude=%f\n",
               c.getIsRMSrequired(), c.getSPDThresholdDuration(), c.getRequestId(),
-              c.getIsWakeUpWord(), c.getIsByteOrderLittleEndian());
+              c.getIsWakeUpWord(), c.getIsByteOrderLittleEndian(), c.getLatitude(),
+              c.getLongitude());
 }
 
 void PrintRecoState(const Config& config) {
@@ -83,19 +83,21 @@ void PrintRecoState(const Config& config) {
   json_object_unref(object);
 }
 
-// The first request of a stream instance, as the recognition client builds it.
+// An example of the first request of a stream instance. Of the settings only the language
+// goes into it: the stream instance makes its own conversation and request ids, and fills
+// the device profile, the position and the owner's credential itself (left out here).
 dict::Asr2Request MakeInitRequest(const Config& config) {
   auto* audioParams = new dict::Asr2Request_AudioParams();
   audioParams->set_codec(dict::ORVANE_OPUS);
-  audioParams->set_sampleratehertz(config.getSamplingRate());
+  audioParams->set_sampleratehertz(16000);
   auto* geo = new dict::GeoPosition();
-  geo->set_latitude(config.getLatitude());
-  geo->set_longitude(config.getLongitude());
+  geo->set_latitude(37.5665);
+  geo->set_longitude(126.978);
   auto* speechToText = new dict::Asr2Request_SpeechToText();
   speechToText->set_allocated_audioparams(audioParams);
   speechToText->set_allocated_geo(geo);
   auto* init = new dict::Asr2Request_Init();
-  init->set_conversationid(config.getConversationId());
+  init->set_conversationid("demo-conversation");
   init->set_requestid(static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
                                                 std::chrono::system_clock::now().time_since_epoch())
                                                 .count()));
@@ -145,7 +147,7 @@ int main(int argc, char** argv) {
   PrintHeading("Recognition-state JSON object");
   PrintRecoState(config);
 
-  PrintHeading("First request of a stream: Asr2Request with an Init");
+  PrintHeading("Example first request of a stream: Asr2Request with an Init");
   PrintRequest(MakeInitRequest(config));
   return 0;
 }

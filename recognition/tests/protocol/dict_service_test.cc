@@ -1,5 +1,6 @@
 // The DictService stub against a loopback server built on the generated service base.
 #include <grpcpp/grpcpp.h>
+#include <grpcpp/support/client_interceptor.h>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -35,6 +36,22 @@ class EchoService final : public dict::DictService::Service {
   }
 };
 
+// Records the method path and kind of every call started on its channel.
+class CallRecorder : public grpc::experimental::ClientInterceptorFactoryInterface {
+ public:
+  explicit CallRecorder(std::vector<std::string>* calls) : calls_(calls) {}
+  grpc::experimental::Interceptor* CreateClientInterceptor(
+      grpc::experimental::ClientRpcInfo* info) override {
+    const bool bidi = info->type() == grpc::experimental::ClientRpcInfo::Type::BIDI_STREAMING;
+    const bool unary = info->type() == grpc::experimental::ClientRpcInfo::Type::UNARY;
+    calls_->push_back(std::string(info->method()) + (bidi ? " bidi" : unary ? " unary" : " other"));
+    return nullptr;  // observe only
+  }
+
+ private:
+  std::vector<std::string>* calls_;
+};
+
 class DictServiceTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -45,14 +62,16 @@ class DictServiceTest : public ::testing::Test {
     server_ = builder.BuildAndStart();
     ASSERT_NE(nullptr, server_);
     ASSERT_NE(0, port);
-    stub_ = dict::DictService::NewStub(grpc::CreateChannel(
-        "127.0.0.1:" + std::to_string(port), grpc::InsecureChannelCredentials()));
+    target_ = "127.0.0.1:" + std::to_string(port);
+    stub_ = dict::DictService::NewStub(
+        grpc::CreateChannel(target_, grpc::InsecureChannelCredentials()));
   }
   void TearDown() override {
     if (server_) server_->Shutdown();
   }
 
   EchoService service_;
+  std::string target_;
   std::unique_ptr<grpc::Server> server_;
   std::unique_ptr<dict::DictService::Stub> stub_;
 };
@@ -87,6 +106,44 @@ TEST_F(DictServiceTest, Asr2StreamCarriesRequestsAndResponsesBothWays) {
   EXPECT_TRUE(response.transcriptionresult().transcriptioncompleted());
   EXPECT_FALSE(call->Read(&response));
   EXPECT_TRUE(call->Finish().ok());
+}
+
+TEST_F(DictServiceTest, StubCallsTheServicePathsOfItsMethods) {
+  std::vector<std::string> calls;
+  std::vector<std::unique_ptr<grpc::experimental::ClientInterceptorFactoryInterface>> recorders;
+  recorders.push_back(std::make_unique<CallRecorder>(&calls));
+  auto stub = dict::DictService::NewStub(grpc::experimental::CreateCustomChannelWithInterceptors(
+      target_, grpc::InsecureChannelCredentials(), grpc::ChannelArguments(), std::move(recorders)));
+  const auto deadline = [] {
+    return std::chrono::system_clock::now() + std::chrono::seconds(10);
+  };
+  {
+    grpc::ClientContext context;
+    context.set_deadline(deadline());
+    auto call = stub->Asr2Stream(&context);
+    dict::Asr2Request end;
+    end.mutable_audiodataevent()->set_end(true);
+    ASSERT_TRUE(call->Write(end));
+    dict::Asr2Response response;
+    EXPECT_TRUE(call->Read(&response));
+    EXPECT_TRUE(call->Finish().ok());
+  }
+  grpc::ClientContext c1, c2, c3, c4;
+  for (auto* c : {&c1, &c2, &c3, &c4}) c->set_deadline(deadline());
+  dict::HealthCheckResponse health;
+  dict::MetricsResponse metrics;
+  dict::AnalyticsResponse analytics;
+  dict::ServerInfoResponse info;
+  stub->HealthCheck(&c1, dict::HealthCheckRequest(), &health);
+  stub->Metrics(&c2, dict::MetricsRequest(), &metrics);
+  stub->Analytics(&c3, dict::AnalyticsRequest(), &analytics);
+  stub->ServerInfo(&c4, dict::ServerInfoRequest(), &info);
+  EXPECT_EQ((std::vector<std::string>{"/dict.DictService/Asr2Stream bidi",
+                                      "/dict.DictService/HealthCheck unary",
+                                      "/dict.DictService/Metrics unary",
+                                      "/dict.DictService/Analytics unary",
+                                      "/dict.DictService/ServerInfo unary"}),
+            calls);
 }
 
 TEST_F(DictServiceTest, MethodsNotOverriddenAnswerUnimplemented) {

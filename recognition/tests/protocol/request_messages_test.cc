@@ -176,10 +176,7 @@ TEST(Asr2RequestParse, KeepsWhatItDoesNotInterpret) {
        Bytes({0x0A, 0x0B, 0x50, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x01})},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    Asr2Request request;
-    ASSERT_TRUE(request.ParseFromString(c.bytes));
-    EXPECT_EQ(Hex(c.bytes), Hex(Serialize(request)));
+    EXPECT_EQ(Hex(c.bytes), wire::Reserialize<Asr2Request>(c.bytes)) << c.name;
   }
 }
 
@@ -194,8 +191,32 @@ TEST(Asr2RequestParse, OutOfRangeServerEpdModeIsKeptButNotValid) {
 TEST(Asr2RequestParse, RejectsAStringThatIsNotUtf8) {
   // Init.language holding C3 28.
   Asr2Request request;
-  EXPECT_FALSE(request.ParseFromString(Bytes({0x0A, 0x04, 0x1A, 0x02, 0xC3, 0x28})));
+  {
+    wire::RuntimeLog log;
+    EXPECT_FALSE(request.ParseFromString(Bytes({0x0A, 0x04, 0x1A, 0x02, 0xC3, 0x28})));
+    EXPECT_NE(std::string::npos, log.text().find("dict.Asr2Request.Init.language")) << log.text();
+  }
   EXPECT_FALSE(request.ParseFromString(Bytes({0x12, 0x03})));  // truncated
+}
+
+// A string that is not UTF-8 is logged under the field's full name and written all the
+// same; bytes are never checked.
+TEST(Asr2RequestWire, TextThatIsNotUtf8IsLoggedAndStillWritten) {
+  const std::string bad = Bytes({0xC3, 0x28});
+  auto* init = new dict::Asr2Request_Init();
+  init->set_language(bad);
+  Asr2Request request;
+  request.set_allocated_initevent(init);
+  {
+    wire::RuntimeLog log;
+    EXPECT_EQ(Hex(Bytes({0x0A, 0x04, 0x1A, 0x02}) + bad), Hex(Serialize(request)));
+    EXPECT_NE(std::string::npos, log.text().find("dict.Asr2Request.Init.language")) << log.text();
+  }
+  {
+    wire::RuntimeLog log;
+    EXPECT_EQ(Hex(Bytes({0x12, 0x04, 0x0A, 0x02}) + bad), Hex(Serialize(AudioRequest(bad, false))));
+    EXPECT_EQ("", log.text());
+  }
 }
 
 TEST(Asr2RequestSchema, FieldNamesNumbersAndOptions) {

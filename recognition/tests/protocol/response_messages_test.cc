@@ -104,10 +104,7 @@ TEST(Asr2ResponseParse, RoundTripsUnchanged) {
                         Bytes({0x10, 0x01}))},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    Asr2Response response;
-    ASSERT_TRUE(response.ParseFromString(c.bytes));
-    EXPECT_EQ(Hex(c.bytes), Hex(Serialize(response)));
+    EXPECT_EQ(Hex(c.bytes), wire::Reserialize<Asr2Response>(c.bytes)) << c.name;
   }
 }
 
@@ -127,6 +124,14 @@ TEST(Asr2ResponseParse, RejectsInvalidUtf8AtAnyDepth) {
     Asr2Response response;
     EXPECT_FALSE(response.ParseFromString(c.second));
   }
+  // The runtime's log names the field by its full name.
+  wire::RuntimeLog log;
+  Asr2Response response;
+  EXPECT_FALSE(response.ParseFromString(
+      Record(0x12, Record(0x2A, Record(0x0A, Record(0x0A, bad))))));
+  EXPECT_NE(std::string::npos,
+            log.text().find("dict.TranscriptionResult.FormattedTranscription.Transcription.text"))
+      << log.text();
 }
 
 TEST(Asr2ResponseParse, RepeatedMembersAndFields) {

@@ -157,9 +157,7 @@ TEST(ServerInfoParse, FieldOrderDoesNotMatterAndUnknownFieldsSurvive) {
   EXPECT_EQ(Hex(Bytes({0x0A, 0x01, 's', 0x12, 0x01, 'p'})), Hex(Serialize(reversed)));
 
   const std::string unknown = Bytes({0x08, 0x05, 0x22, 0x01, 'z'});
-  dict::ServerInfoRequest request;
-  ASSERT_TRUE(request.ParseFromString(unknown));
-  EXPECT_EQ(Hex(unknown), Hex(Serialize(request)));
+  EXPECT_EQ(Hex(unknown), wire::Reserialize<dict::ServerInfoRequest>(unknown));
 }
 
 TEST(UnaryMessagesSchema, FilesNamesAndOptions) {

@@ -4,6 +4,7 @@
 
 #include <google/protobuf/descriptor.pb.h>  // options of descriptors
 #include <google/protobuf/message.h>
+#include <google/protobuf/stubs/logging.h>
 
 #include <cstdio>
 #include <initializer_list>
@@ -35,6 +36,44 @@ inline std::string Serialize(const google::protobuf::Message& message) {
   message.SerializeToString(&out);
   return out;
 }
+
+// Parses `bytes` into a fresh M and serializes it again; the hex text of the result, or
+// "parse failed". A message that keeps what it read gives back Hex(bytes).
+template <typename M>
+std::string Reserialize(const std::string& bytes) {
+  M message;
+  if (!message.ParseFromString(bytes)) return "parse failed";
+  return Hex(Serialize(message));
+}
+
+// Collects what the protobuf runtime logs while it lives (one capture at a time).
+class RuntimeLog {
+ public:
+  RuntimeLog() {
+    Current() = this;
+    previous_ = google::protobuf::SetLogHandler(&Collect);
+  }
+  ~RuntimeLog() {
+    google::protobuf::SetLogHandler(previous_);
+    Current() = nullptr;
+  }
+  RuntimeLog(const RuntimeLog&) = delete;
+  RuntimeLog& operator=(const RuntimeLog&) = delete;
+
+  const std::string& text() const { return text_; }
+
+ private:
+  static RuntimeLog*& Current() {
+    static RuntimeLog* current = nullptr;
+    return current;
+  }
+  static void Collect(google::protobuf::LogLevel, const char*, int, const std::string& message) {
+    if (Current() != nullptr) Current()->text_ += message + "\n";
+  }
+
+  google::protobuf::LogHandler* previous_ = nullptr;
+  std::string text_;
+};
 
 }  // namespace wire
 

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <regex>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -28,23 +29,59 @@ struct NamedAccount : IEngineRetrieveDeviceAccountData {
   std::string getAccountAuthServerRegion() override { return "getAccountAuthServerRegion"; }
 };
 
+// Every text operation answers with its own name; a flag operation is true only when
+// its name is in `on`, so a getter wired to the wrong operation shows at once.
 struct NamedQuillo : IEngineRetrieveDeviceQuilloData {
-  std::string getQuilloAppVersion() override { return "getQuilloAppVersion"; }
-  std::string getQuilloXJaxoHost() override { return "getQuilloXJaxoHost"; }
-  std::string getQuilloJaxoServerPort() override { return "getQuilloJaxoServerPort"; }
-  std::string getMetaHeaderData() override { return "getMetaHeaderData"; }
-  std::string getInputSourceType() override { return "getInputSourceType"; }
-  std::string getVoiceEnrollGroundTruth() override { return groundTruth; }
-  std::string getVoiceEnrollmentStageIndex() override { return "2"; }
-  bool getVoiceEnrollmentIsLastStage() override { return lastStage; }
-  bool getIs24HourFormat() override { return true; }
-  bool getSavingAudio() override { return true; }
+  bool getQuilloEnabled() override { return Flag(__func__); }
+  std::string getQuilloAppVersion() override { return __func__; }
+  std::string getQuilloPlmSyncVersion() override { return __func__; }
+  std::string getQuilloServiceId() override { return __func__; }
+  std::string getQuilloCanRevision() override { return __func__; }
+  std::string getQuilloCanLang() override { return __func__; }
+  std::string getQuilloJaxoDeviceId() override { return __func__; }
+  std::string getQuilloJaxoDeviceType() override { return __func__; }
+  std::string getQuilloGrpcCertPath() override { return __func__; }
+  std::string getQuilloClientVersion() override { return __func__; }
+  std::string getQuilloClientId() override { return __func__; }
+  std::string getMetaHeaderData() override { return __func__; }
+  std::string getQuilloRegion() override { return __func__; }
+  std::string getQuilloOAuthCallback() override { return __func__; }
+  std::string getQuilloJaxoServerUrl() override { return __func__; }
+  std::string getQuilloJaxoServerPort() override { return __func__; }
+  std::string getQuilloDeviceModel() override { return __func__; }
+  std::string getStoreCountry() override { return __func__; }
+  bool getQuilloWaitForAppContext() override { return Flag(__func__); }
+  std::string getQuilloConversationId() override { return __func__; }
   int64_t getQuilloRequestId() override { return 1765500000000LL; }
   int64_t getQuilloPriorRequestId() override { return -7; }
+  std::string getQuilloXJaxoHost() override { return __func__; }
+  std::string getQuilloCapabilities() override { return __func__; }
+  std::string getQuilloTTSFeedbackVoiceStyle() override { return __func__; }
+  std::string getQuilloCanWorkSpaceID() override { return __func__; }
+  std::string getDomoraDeviceId() override { return __func__; }
+  std::string getKpqToken() override { return __func__; }
+  std::string getDeviceSubType() override { return __func__; }
+  std::string getVoiceEnrollGroundTruth() override { return groundTruth; }
+  std::string getVoiceEnrollmentStageIndex() override { return __func__; }
+  bool getVoiceEnrollmentIsLastStage() override { return Flag(__func__); }
+  bool getQuilloIsVoiceRecognitionTriggered() override { return Flag(__func__); }
+  bool getQuilloIsWakeupWordIncluded() override { return Flag(__func__); }
+  std::string getQuilloWakeupWordText() override { return __func__; }
+  bool getQuilloIsAcousticEchoCancellationEnabled() override { return Flag(__func__); }
+  std::string getQuilloWakeupServiceVersion() override { return __func__; }
+  bool getQuilloIsAutoEndPointSupported() override { return Flag(__func__); }
+  bool getIs24HourFormat() override { return Flag(__func__); }
+  std::string getDeviceContext() override { return __func__; }
+  std::string getDeviceProfile() override { return __func__; }
+  bool getSavingAudio() override { return Flag(__func__); }
+  std::string getExecutionContext() override { return __func__; }
+  std::string getInputSourceType() override { return __func__; }
   int getMdeClientMode() override { return 3; }
-  bool isTestMode() override { return true; }
+  bool isTestMode() override { return Flag(__func__); }
+
+  bool Flag(const char* name) const { return on.count(name) > 0; }
+  std::set<std::string> on;
   std::string groundTruth = "abc";
-  bool lastStage = true;
 };
 
 struct NamedConfig : IEngineRetrieveDeviceConfigData {
@@ -54,13 +91,18 @@ struct NamedConfig : IEngineRetrieveDeviceConfigData {
 };
 
 struct MovingLocation : IEngineRetrieveDeviceLocationData {
-  std::string getCountry() override { return country; }
+  std::string getCountry() override {
+    ++countryReads;
+    return country;
+  }
+  std::string getCurrentTime() override { return __func__; }
   std::string getLocale() override { return locale; }
   double getLatitude() override { return 37.5; }
   double getLongitude() override { return -122.25; }
   bool getIsLocationDisabled() override { return true; }
   std::string country = "KR";
   std::string locale = "ko-KR";
+  int countryReads = 0;
 };
 
 struct NamedTts : IEngineRetrieveDeviceServerTtsData {
@@ -73,20 +115,55 @@ struct NamedSystem : IEngineRetrieveDeviceSystemData {
   std::string getProxyUri() override { return "getProxyUri"; }
 };
 
-// Hands out whichever objects a test gives it (null for the others).
+// Hands out whichever objects a test gives it (null for the others), and records the
+// order in which DeviceInfo asks for them.
 struct Supplier : IEngineRetrieveDeviceData {
-  IEngineRetrieveDeviceAccountData* getDeviceAccountData() override { return account; }
-  IEngineRetrieveDeviceQuilloData* getDeviceQuilloData() override { return quillo; }
-  IEngineRetrieveDeviceConfigData* getDeviceConfigData() override { return config; }
-  IEngineRetrieveDeviceLocationData* getDeviceLocationData() override { return location; }
-  IEngineRetrieveDeviceServerTtsData* getDeviceServerTtsData() override { return tts; }
-  IEngineRetrieveDeviceSystemData* getDeviceSystemData() override { return system; }
-  IEngineRetrieveDeviceAccountData* account = nullptr;
-  IEngineRetrieveDeviceQuilloData* quillo = nullptr;
-  IEngineRetrieveDeviceConfigData* config = nullptr;
-  IEngineRetrieveDeviceLocationData* location = nullptr;
-  IEngineRetrieveDeviceServerTtsData* tts = nullptr;
-  IEngineRetrieveDeviceSystemData* system = nullptr;
+  Supplier(IEngineRetrieveDeviceAccountData* account, IEngineRetrieveDeviceQuilloData* quillo,
+           IEngineRetrieveDeviceConfigData* config, IEngineRetrieveDeviceLocationData* location,
+           IEngineRetrieveDeviceServerTtsData* tts, IEngineRetrieveDeviceSystemData* system)
+      : account(account), quillo(quillo), config(config), location(location), tts(tts),
+        system(system) {}
+  explicit Supplier(IEngineRetrieveDeviceLocationData* location = nullptr,
+                    IEngineRetrieveDeviceQuilloData* quillo = nullptr)
+      : Supplier(nullptr, quillo, nullptr, location, nullptr, nullptr) {}
+
+  IEngineRetrieveDeviceAccountData* getDeviceAccountData() override {
+    return Asked(__func__, account);
+  }
+  IEngineRetrieveDeviceQuilloData* getDeviceQuilloData() override { return Asked(__func__, quillo); }
+  IEngineRetrieveDeviceConfigData* getDeviceConfigData() override { return Asked(__func__, config); }
+  IEngineRetrieveDeviceLocationData* getDeviceLocationData() override {
+    return Asked(__func__, location);
+  }
+  IEngineRetrieveDeviceServerTtsData* getDeviceServerTtsData() override {
+    return Asked(__func__, tts);
+  }
+  IEngineRetrieveDeviceSystemData* getDeviceSystemData() override { return Asked(__func__, system); }
+
+  template <typename Data>
+  Data* Asked(const char* name, Data* data) {
+    asked.push_back(name);
+    return data;
+  }
+
+  IEngineRetrieveDeviceAccountData* account;
+  IEngineRetrieveDeviceQuilloData* quillo;
+  IEngineRetrieveDeviceConfigData* config;
+  IEngineRetrieveDeviceLocationData* location;
+  IEngineRetrieveDeviceServerTtsData* tts;
+  IEngineRetrieveDeviceSystemData* system;
+  std::vector<std::string> asked;
+};
+
+// One data object of each kind, every one answering with its operation names.
+struct NamedData {
+  NamedAccount account;
+  NamedQuillo quillo;
+  NamedConfig config;
+  MovingLocation location;
+  NamedTts tts;
+  NamedSystem system;
+  Supplier supplier{&account, &quillo, &config, &location, &tts, &system};
 };
 
 using Reading = std::function<std::string(DeviceInfo&)>;
@@ -121,13 +198,7 @@ TEST(DeviceInfoDefaults, DataObjectsThatOverrideNothing) {
   IEngineRetrieveDeviceLocationData location;
   IEngineRetrieveDeviceServerTtsData tts;
   IEngineRetrieveDeviceSystemData system;
-  Supplier supplier;
-  supplier.account = &account;
-  supplier.quillo = &quillo;
-  supplier.config = &config;
-  supplier.location = &location;
-  supplier.tts = &tts;
-  supplier.system = &system;
+  Supplier supplier(&account, &quillo, &config, &location, &tts, &system);
   DeviceInfo info(&supplier);
   const std::vector<Row> rows = {
       {"getLocale", READ(getLocale), "en-US"},
@@ -137,17 +208,22 @@ TEST(DeviceInfoDefaults, DataObjectsThatOverrideNothing) {
       {"getLatitude", READ(getLatitude), "0.000000"},
       {"getLongitude", READ(getLongitude), "0.000000"},
       {"getCountry", READ(getCountry), ""},
+      {"getCurrentTime", READ(getCurrentTime), ""},
       {"getIsLocationDisabled", READ(getIsLocationDisabled), "false"},
       {"getServerTtsEnabled", READ(getServerTtsEnabled), "false"},
       {"getQuilloEnabled", READ(getQuilloEnabled), "false"},
       {"getQuilloWaitForAppContext", READ(getQuilloWaitForAppContext), "false"},
       {"getIs24HourFormat", READ(getIs24HourFormat), "false"},
       {"getSavingAudio", READ(getSavingAudio), "false"},
+      {"getVoiceEnrollmentIsLastStage", READ(getVoiceEnrollmentIsLastStage), "false"},
+      {"getQuilloIsAutoEndPointSupported", READ(getQuilloIsAutoEndPointSupported), "false"},
       {"isTestMode", READ(isTestMode), "false"},
       {"getMdeClientMode", READ(getMdeClientMode), "0"},
       {"getQuilloAppVersion", READ(getQuilloAppVersion), ""},
       {"getDeviceProfile", READ(getDeviceProfile), ""},
+      {"getVoiceEnrollGroundTruth", READ(getVoiceEnrollGroundTruth), ""},
       {"getAccountId", READ(getAccountId), ""},
+      {"getDeviceOwnerOauthToken", READ(getDeviceOwnerOauthToken), ""},
       {"getAsrRampCode", READ(getAsrRampCode), ""},
       {"getServerTtsSpeaker", READ(getServerTtsSpeaker), ""},
       {"getProxyUri", READ(getProxyUri), ""},
@@ -155,28 +231,31 @@ TEST(DeviceInfoDefaults, DataObjectsThatOverrideNothing) {
   for (const auto& r : rows) EXPECT_EQ(r.expected, r.read(info)) << r.getter;
 }
 
+TEST(DeviceInfoConstruction, AsksForTheSixObjectsInOrderAndReadsTheCountryOnce) {
+  NamedData data;
+  DeviceInfo info(&data.supplier);
+  EXPECT_EQ((std::vector<std::string>{"getDeviceAccountData", "getDeviceQuilloData",
+                                      "getDeviceConfigData", "getDeviceLocationData",
+                                      "getDeviceServerTtsData", "getDeviceSystemData"}),
+            data.supplier.asked);
+  EXPECT_EQ(1, data.location.countryReads);
+  info.getCountry();
+  info.getCountry();
+  EXPECT_EQ(1, data.location.countryReads);
+  EXPECT_EQ(6u, data.supplier.asked.size());  // the getters never go back to the supplier
+}
+
+// Every getter but the flags reads its own operation: the value names it.
 TEST(DeviceInfoGetters, EachReadsItsOwnOperation) {
-  NamedAccount account;
-  NamedQuillo quillo;
-  NamedConfig config;
-  MovingLocation location;
-  NamedTts tts;
-  NamedSystem system;
-  Supplier supplier{};
-  supplier.account = &account;
-  supplier.quillo = &quillo;
-  supplier.config = &config;
-  supplier.location = &location;
-  supplier.tts = &tts;
-  supplier.system = &system;
-  DeviceInfo info(&supplier);
+  NamedData data;
+  DeviceInfo info(&data.supplier);
   const std::vector<Row> rows = {
       {"getLatitude", READ(getLatitude), "37.500000"},
       {"getLongitude", READ(getLongitude), "-122.250000"},
       {"getCountry", READ(getCountry), "KR"},
+      {"getCurrentTime", READ(getCurrentTime), "getCurrentTime"},
       {"getLocale", READ(getLocale), "ko-KR"},
       {"getIsLocationDisabled", READ(getIsLocationDisabled), "true"},
-      {"getIs24HourFormat", READ(getIs24HourFormat), "true"},
       {"getTimeZone", READ(getTimeZone), "+0900"},
       {"getAsrRampCode", READ(getAsrRampCode), "getAsrRampCode"},
       {"getNluRampCode", READ(getNluRampCode), "getNluRampCode"},
@@ -184,12 +263,42 @@ TEST(DeviceInfoGetters, EachReadsItsOwnOperation) {
       {"getServerTtsEnabled", READ(getServerTtsEnabled), "true"},
       {"getServerTtsSpeaker", READ(getServerTtsSpeaker), "getTeller"},
       {"getQuilloAppVersion", READ(getQuilloAppVersion), "getQuilloAppVersion"},
+      {"getQuilloPlmSyncVersion", READ(getQuilloPlmSyncVersion), "getQuilloPlmSyncVersion"},
+      {"getQuilloServiceId", READ(getQuilloServiceId), "getQuilloServiceId"},
       {"getQuilloXJaxoHost", READ(getQuilloXJaxoHost), "getQuilloXJaxoHost"},
+      {"getQuilloCanRevision", READ(getQuilloCanRevision), "getQuilloCanRevision"},
+      {"getQuilloCanLang", READ(getQuilloCanLang), "getQuilloCanLang"},
+      {"getQuilloJaxoDeviceId", READ(getQuilloJaxoDeviceId), "getQuilloJaxoDeviceId"},
+      {"getQuilloJaxoDeviceType", READ(getQuilloJaxoDeviceType), "getQuilloJaxoDeviceType"},
+      {"getQuilloGrpcCertPath", READ(getQuilloGrpcCertPath), "getQuilloGrpcCertPath"},
+      {"getQuilloClientVersion", READ(getQuilloClientVersion), "getQuilloClientVersion"},
+      {"getQuilloClientId", READ(getQuilloClientId), "getQuilloClientId"},
+      {"getQuilloRegion", READ(getQuilloRegion), "getQuilloRegion"},
+      {"getQuilloOAuthCallback", READ(getQuilloOAuthCallback), "getQuilloOAuthCallback"},
+      {"getQuilloJaxoServerUrl", READ(getQuilloJaxoServerUrl), "getQuilloJaxoServerUrl"},
       {"getQuilloJaxoServerPort", READ(getQuilloJaxoServerPort), "getQuilloJaxoServerPort"},
+      {"getQuilloDeviceModel", READ(getQuilloDeviceModel), "getQuilloDeviceModel"},
+      {"getStoreCountry", READ(getStoreCountry), "getStoreCountry"},
+      {"getQuilloConversationId", READ(getQuilloConversationId), "getQuilloConversationId"},
       {"getQuilloRequestId", READ(getQuilloRequestId), "1765500000000"},
       {"getQuilloPriorRequestId", READ(getQuilloPriorRequestId), "-7"},
-      {"getSavingAudio", READ(getSavingAudio), "true"},
+      {"getQuilloCapabilities", READ(getQuilloCapabilities), "getQuilloCapabilities"},
+      {"getQuilloTTSFeedbackVoiceStyle", READ(getQuilloTTSFeedbackVoiceStyle),
+       "getQuilloTTSFeedbackVoiceStyle"},
+      {"getQuilloCanWorkSpaceID", READ(getQuilloCanWorkSpaceID), "getQuilloCanWorkSpaceID"},
+      {"getDeviceContext", READ(getDeviceContext), "getDeviceContext"},
+      {"getDeviceProfile", READ(getDeviceProfile), "getDeviceProfile"},
+      {"getExecutionContext", READ(getExecutionContext), "getExecutionContext"},
       {"getInputSourceType", READ(getInputSourceType), "getInputSourceType"},
+      {"getDomoraDeviceId", READ(getDomoraDeviceId), "getDomoraDeviceId"},
+      {"getKpqToken", READ(getKpqToken), "getKpqToken"},
+      {"getDeviceSubType", READ(getDeviceSubType), "getDeviceSubType"},
+      {"getVoiceEnrollGroundTruth", READ(getVoiceEnrollGroundTruth), "abc"},
+      {"getVoiceEnrollmentStageIndex", READ(getVoiceEnrollmentStageIndex),
+       "getVoiceEnrollmentStageIndex"},
+      {"getQuilloWakeupWordText", READ(getQuilloWakeupWordText), "getQuilloWakeupWordText"},
+      {"getQuilloWakeupServiceVersion", READ(getQuilloWakeupServiceVersion),
+       "getQuilloWakeupServiceVersion"},
       {"getAccountId", READ(getAccountId), "getAccountId"},
       {"getAccountProvider", READ(getAccountProvider), "getAccountProvider"},
       {"getAccountAuthId", READ(getAccountAuthId), "getAccountAuthId"},
@@ -203,7 +312,6 @@ TEST(DeviceInfoGetters, EachReadsItsOwnOperation) {
       {"getProxyUri", READ(getProxyUri), "getProxyUri"},
       {"getMetaHeaderData", READ(getMetaHeaderData), "getMetaHeaderData"},
       {"getMdeClientMode", READ(getMdeClientMode), "3"},
-      {"isTestMode", READ(isTestMode), "true"},
   };
   dlog_testing::Clear();
   for (const auto& r : rows) EXPECT_EQ(r.expected, r.read(info)) << r.getter;
@@ -212,10 +320,39 @@ TEST(DeviceInfoGetters, EachReadsItsOwnOperation) {
   }
 }
 
+// Each flag getter turns true with its own operation and with no other.
+TEST(DeviceInfoGetters, EachFlagReadsItsOwnOperation) {
+  NamedData data;
+  DeviceInfo info(&data.supplier);
+  struct Flag {
+    const char* operation;
+    bool (DeviceInfo::*getter)();
+  };
+  const std::vector<Flag> flags = {
+      {"getQuilloEnabled", &DeviceInfo::getQuilloEnabled},
+      {"getQuilloWaitForAppContext", &DeviceInfo::getQuilloWaitForAppContext},
+      {"getVoiceEnrollmentIsLastStage", &DeviceInfo::getVoiceEnrollmentIsLastStage},
+      {"getQuilloIsVoiceRecognitionTriggered", &DeviceInfo::getQuilloIsVoiceRecognitionTriggered},
+      {"getQuilloIsWakeupWordIncluded", &DeviceInfo::getQuilloIsWakeupWordIncluded},
+      {"getQuilloIsAcousticEchoCancellationEnabled",
+       &DeviceInfo::getQuilloIsAcousticEchoCancellationEnabled},
+      {"getQuilloIsAutoEndPointSupported", &DeviceInfo::getQuilloIsAutoEndPointSupported},
+      {"getIs24HourFormat", &DeviceInfo::getIs24HourFormat},
+      {"getSavingAudio", &DeviceInfo::getSavingAudio},
+      {"isTestMode", &DeviceInfo::isTestMode},
+  };
+  for (const auto& on : flags) {
+    SCOPED_TRACE(on.operation);
+    data.quillo.on = {on.operation};
+    for (const auto& f : flags) {
+      EXPECT_EQ(f.operation == on.operation, (info.*f.getter)()) << f.operation;
+    }
+  }
+}
+
 TEST(DeviceInfoGetters, CountryIsReadOnceLocationFollowsTheObject) {
   MovingLocation location;
-  Supplier supplier;
-  supplier.location = &location;
+  Supplier supplier(&location);
   DeviceInfo info(&supplier);
   location.country = "US";
   location.locale = "en-US";
@@ -226,9 +363,7 @@ TEST(DeviceInfoGetters, CountryIsReadOnceLocationFollowsTheObject) {
 TEST(DeviceInfoGetters, LoggingGetters) {
   NamedQuillo quillo;
   MovingLocation location;
-  Supplier supplier;
-  supplier.quillo = &quillo;
-  supplier.location = &location;
+  Supplier supplier(&location, &quillo);
   DeviceInfo info(&supplier);
   struct Case {
     const char* name;
@@ -248,11 +383,12 @@ TEST(DeviceInfoGetters, LoggingGetters) {
       {"ground truth is encoded up to its first NUL",
        [&] { quillo.groundTruth = std::string("ab\0cd", 5); }, READ(getVoiceEnrollGroundTruth),
        std::string("ab\0cd", 5), "getVoiceEnrollGroundTruth", "groundTruth[YWI=]"},
-      {"stage index", [] {}, READ(getVoiceEnrollmentStageIndex), "2",
-       "getVoiceEnrollmentStageIndex", "stageIndex[2]"},
-      {"last stage true", [&] { quillo.lastStage = true; }, READ(getVoiceEnrollmentIsLastStage),
-       "true", "getVoiceEnrollmentIsLastStage", "isLastStage[1]"},
-      {"last stage false", [&] { quillo.lastStage = false; }, READ(getVoiceEnrollmentIsLastStage),
+      {"stage index", [] {}, READ(getVoiceEnrollmentStageIndex), "getVoiceEnrollmentStageIndex",
+       "getVoiceEnrollmentStageIndex", "stageIndex[getVoiceEnrollmentStageIndex]"},
+      {"last stage true", [&] { quillo.on = {"getVoiceEnrollmentIsLastStage"}; },
+       READ(getVoiceEnrollmentIsLastStage), "true", "getVoiceEnrollmentIsLastStage",
+       "isLastStage[1]"},
+      {"last stage false", [&] { quillo.on.clear(); }, READ(getVoiceEnrollmentIsLastStage),
        "false", "getVoiceEnrollmentIsLastStage", "isLastStage[0]"},
       {"MDE client mode", [] {}, READ(getMdeClientMode), "3", "getMdeClientMode", "RemoveMe retv [3]"},
   };
@@ -272,8 +408,7 @@ TEST(DeviceInfoGetters, LoggingGetters) {
 
 TEST(DeviceInfoMissingObjects, FallBackToTheOperationDefaults) {
   MovingLocation location;
-  Supplier supplier;  // only a location object
-  supplier.location = &location;
+  Supplier supplier(&location);  // only a location object
   DeviceInfo info(&supplier);
   dlog_testing::Clear();
   EXPECT_FALSE(info.getServerTtsEnabled());
