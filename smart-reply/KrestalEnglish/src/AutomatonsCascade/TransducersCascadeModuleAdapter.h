@@ -1,9 +1,9 @@
 #ifndef KRESTAL_AUTOMATONS_CASCADE_TRANSDUCERS_CASCADE_MODULE_ADAPTER_H
 #define KRESTAL_AUTOMATONS_CASCADE_TRANSDUCERS_CASCADE_MODULE_ADAPTER_H
 
-#include "AutomatonsCascade/Automaton.h"
 #include <utility>
 
+#include "AutomatonsCascade/Automaton.h"
 #include "NLPPipeline/NLPModule.h"
 
 namespace qzu {
@@ -12,7 +12,8 @@ namespace oxa {
 
 // The cascade as a pipeline step. It adds the sentinels and the zero-length beginning and end
 // tokens, runs the automata, and leaves in the document the last layer (sorted) followed by the
-// tokens the last automaton emitted, in emission order.
+// tokens the last automaton emitted, in emission order; without automata, the earlier tokens
+// followed by the four added ones, unsorted.
 class TransducersCascadeModuleAdapter : public NLPModule {
  public:
   explicit TransducersCascadeModuleAdapter(Automatons_ptr automata) : automata_(std::move(automata)) {}

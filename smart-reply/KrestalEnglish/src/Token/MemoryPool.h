@@ -26,8 +26,7 @@ class MemoryPool {
   ~MemoryPool() {
     for (unsigned b = 0; b < blocks_.size() && b <= current_; ++b) {
       const unsigned n = b < current_ ? block_size_ : used_;
-      T* slots = reinterpret_cast<T*>(blocks_[b].get());
-      for (unsigned i = 0; i < n; ++i) slots[i].~T();
+      for (unsigned i = 0; i < n; ++i) std::launder(reinterpret_cast<T*>(&blocks_[b][i]))->~T();
     }
   }
   MemoryPool(const MemoryPool&) = delete;

@@ -25,8 +25,6 @@ class DebuggingTokenPrinter;
 // in its results, so the formats are fixed.
 class TokenPrinter {
  public:
-  virtual ~TokenPrinter() {}
-
   // Appends the single-line form of token.
   virtual void token_to_str(Token* const& token, std::stringstream* out) const = 0;
   // Appends the multi-line form of token.
@@ -35,6 +33,8 @@ class TokenPrinter {
   virtual std::string prv_token_to_id_str(Token* const& token) const = 0;
   // Id text of a symbol.
   virtual std::string prv_token_id_to_id_str(int symbol) const = 0;
+  // Declared after the four operations above: their vtable slots come first.
+  virtual ~TokenPrinter() {}
 
   // Makes printer the global printer (the previous one is released).
   static void init(const std::shared_ptr<DebuggingTokenPrinter>& printer);

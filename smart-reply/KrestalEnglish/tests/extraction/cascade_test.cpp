@@ -179,10 +179,17 @@ TEST_F(CascadeTest, MovesOfOnePawnIntoOneStateMakeOnePawn) {
   for (int i = 0; i < 5; ++i) third.add_state();
   third.transition(0, WORD, 1).transition(0, 42, 2).transition(1, ANY, 3).transition(2, ANY, 4);
   third.exit_token(3, rule_token("split", 502, 2)).exit_token(4, rule_token("split", 502, 2));
+  // A fourth: the two pawns of the split meet in one state at the next position; they are
+  // different pawns, so both paths are kept.
+  AutomatonBuilder fourth = rules.add_automaton();
+  for (int i = 0; i < 4; ++i) fourth.add_state();
+  fourth.transition(0, WORD, 1).transition(0, 42, 2).transition(1, ANY, 3).transition(2, ANY, 3);
+  fourth.exit_token(3, rule_token("rejoined", 503, 2));
   run();
   EXPECT_EQ(over(typed("same"), token), 1u);
   EXPECT_EQ(over(typed("merged"), token), 1u);
   EXPECT_EQ(over(typed("split"), token), 2u);
+  EXPECT_EQ(over(typed("rejoined"), token), 2u);
 }
 
 TEST_F(CascadeTest, OnlyTheFirstExplicitMoveOnASymbolCountsAndMinusOneMeansNone) {

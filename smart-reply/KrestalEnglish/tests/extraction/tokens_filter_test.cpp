@@ -51,13 +51,15 @@ std::vector<int> filter(const std::vector<Spec>& specs) {
   return kept;
 }
 
+// A list of tokens and the indexes of those the filter keeps.
+struct FilterCase {
+  const char* name;
+  std::vector<Spec> tokens;
+  std::vector<int> kept;
+};
+
 TEST(TokensFilterTest, SameIdTokensThatOverlapOrTouchTheLastKeptOneAreDropped) {
-  struct Case {
-    const char* name;
-    std::vector<Spec> tokens;
-    std::vector<int> kept;
-  };
-  const std::vector<Case> cases = {
+  const std::vector<FilterCase> cases = {
       {"overlap", {{0, 5, 7, "r", {}}, {3, 8, 7, "r", {}}}, {0}},
       {"touch", {{0, 5, 7, "r", {}}, {5, 8, 7, "r", {}}}, {0}},
       {"apart", {{0, 5, 7, "r", {}}, {6, 8, 7, "r", {}}}, {0, 1}},
@@ -66,16 +68,11 @@ TEST(TokensFilterTest, SameIdTokensThatOverlapOrTouchTheLastKeptOneAreDropped) {
       {"compared with the last kept only",
        {{0, 2, 7, "r", {}}, {1, 3, 7, "r", {}}, {3, 4, 7, "r", {}}}, {0, 2}},
   };
-  for (const Case& c : cases) EXPECT_EQ(filter(c.tokens), c.kept) << c.name;
+  for (const FilterCase& c : cases) EXPECT_EQ(filter(c.tokens), c.kept) << c.name;
 }
 
 TEST(TokensFilterTest, OnlyTypedTokensOutsideOtherTypedTokensRemain) {
-  struct Case {
-    const char* name;
-    std::vector<Spec> tokens;
-    std::vector<int> kept;
-  };
-  const std::vector<Case> cases = {
+  const std::vector<FilterCase> cases = {
       {"no typed token", {{0, 2, -10, "", {}}, {2, 3, -20, "", {}}}, {}},
       {"untyped never", {{0, 2, -10, "", {}}, {0, 2, 5, "r", {0}}}, {1}},
       {"regexp token that no rule consumed", {{0, 2, 30, "num", {}}, {3, 4, -10, "", {}}}, {0}},
@@ -87,7 +84,7 @@ TEST(TokensFilterTest, OnlyTypedTokensOutsideOtherTypedTokensRemain) {
       {"any depth",
        {{0, 4, 6, "outer", {1}}, {0, 4, -10, "", {2}}, {0, 2, 5, "deep", {}}}, {0}},
   };
-  for (const Case& c : cases) EXPECT_EQ(filter(c.tokens), c.kept) << c.name;
+  for (const FilterCase& c : cases) EXPECT_EQ(filter(c.tokens), c.kept) << c.name;
 }
 
 }  // namespace
