@@ -6,29 +6,24 @@ namespace oxa {
 
 const unsigned PawnFactory::kBlockSize;
 
-PawnFactory::PawnFactory() : used_(0), current_(0) {
-  blocks_.push_back(std::unique_ptr<Pawn[]>(new Pawn[kBlockSize]));
+PawnFactory::Block PawnFactory::new_block() {
+  return Block(::operator new(sizeof(Pawn) * kBlockSize));
 }
 
-Pawn* PawnFactory::take_slot() {
-  if (used_ < kBlockSize) return &blocks_[current_][used_++];
-  ++current_;
-  if (current_ >= blocks_.size()) blocks_.push_back(std::unique_ptr<Pawn[]>(new Pawn[kBlockSize]));
-  used_ = 1;
-  return &blocks_[current_][0];
+PawnFactory::PawnFactory() : used_(0), current_(0) { blocks_.push_back(new_block()); }
+
+void* PawnFactory::take_slot() {
+  if (used_ == kBlockSize) {
+    ++current_;
+    if (current_ >= blocks_.size()) blocks_.push_back(new_block());
+    used_ = 0;
+  }
+  return static_cast<Pawn*>(blocks_[current_].get()) + used_++;
 }
 
-Pawn* PawnFactory::make() {
-  Pawn* pawn = take_slot();
-  *pawn = Pawn();
-  return pawn;
-}
+Pawn* PawnFactory::make() { return new (take_slot()) Pawn(); }
 
-Pawn* PawnFactory::make(const Pawn& other) {
-  Pawn* pawn = take_slot();
-  *pawn = other;
-  return pawn;
-}
+Pawn* PawnFactory::make(const Pawn& other) { return new (take_slot()) Pawn(other); }
 
 void PawnFactory::reset() {
   used_ = 0;

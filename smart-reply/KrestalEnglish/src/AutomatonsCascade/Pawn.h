@@ -2,6 +2,8 @@
 #define KRESTAL_AUTOMATONS_CASCADE_PAWN_H
 
 #include <memory>
+#include <new>
+#include <type_traits>
 #include <vector>
 
 #include "Token/Token.h"
@@ -25,8 +27,14 @@ struct Pawn {
   Token* consumed;   // set on the pawn that survives a whole token step; null otherwise
 };
 
+// Pawns are never destroyed one by one: the factory hands out slots of raw storage and frees the
+// blocks whole.
+static_assert(std::is_trivially_destructible<Pawn>::value, "pawns are released with their block");
+
 // Block pool of pawns (10000 a block). reset makes the next pawn come from the start of the
-// first block again; the blocks stay for reuse and are freed with the factory.
+// first block again; the blocks stay for reuse and are freed with the factory. A block is raw
+// storage: a slot is constructed only when a pawn is made in it, so a factory that makes few
+// pawns costs little more than its allocation.
 class PawnFactory {
  public:
   static const unsigned kBlockSize = 10000;
@@ -42,9 +50,15 @@ class PawnFactory {
   void reset();
 
  private:
-  Pawn* take_slot();
+  struct BlockDeleter {
+    void operator()(void* block) const { ::operator delete(block); }
+  };
+  using Block = std::unique_ptr<void, BlockDeleter>;
 
-  std::vector<std::unique_ptr<Pawn[]>> blocks_;
+  static Block new_block();
+  void* take_slot();
+
+  std::vector<Block> blocks_;
   unsigned used_;
   unsigned current_;
 };
