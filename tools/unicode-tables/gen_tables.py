@@ -298,6 +298,11 @@ def reserved_types():
 
 
 def type_rows(ucd):
+    """Rows {first, last, type} over U+0000 to TYPE_TABLE_END. Characters without a fixed
+    type take one type per (block, general category), Latin letters outside the fixed
+    Latin ranges sharing TYPE_LATIN_OTHER; unassigned, surrogate and private-use code
+    points are left out. The number of rows and types thus follows the installed Unicode
+    version."""
     t = fixed_types(ucd)
     reserved = reserved_types()
     groups = {}
