@@ -73,7 +73,8 @@ TEST(Exports, LibraryDefinesExactlyTheUtilityLayer) {
   for (const std::string& name : defined) EXPECT_TRUE(expected.count(name)) << "extra " << name;
   // The internal tables and helpers stay hidden.
   for (const char* hidden : {"kTvxLowerCasePairs", "kTvxCharTypeRows", "kTvxLanguageNames",
-                             "kTvxCountryNames", "TvxLookUpPair", "gSupportedLocales"}) {
+                             "kTvxCountryNames", "TvxLookUpPair", "TvxNextCharacter",
+                             "gSupportedLocales"}) {
     EXPECT_FALSE(defined.count(hidden)) << hidden;
   }
 }

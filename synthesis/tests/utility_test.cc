@@ -431,6 +431,19 @@ TEST(Origin, SetCopyModifyCompare) {
   EXPECT_EQ(ORIGIN_Compare(&x, &w), 0);   // mappedBegin is not compared
 }
 
+// The fields are 32-bit two's complement: differences and shifts at the ends of the range
+// wrap around (and stay defined behaviour).
+TEST(Origin, ArithmeticWrapsAtTheEndsOfTheRange) {
+  ORIGIN high{INT_MAX, INT_MAX, INT_MIN}, low{-1, 0, 0};
+  EXPECT_EQ(ORIGIN_Compare(&high, &low), INT_MIN);
+  ORIGIN longer{0, 0, INT_MIN}, shorter{0, 0, 1};
+  EXPECT_EQ(ORIGIN_Compare(&longer, &shorter), INT_MAX);
+  ORIGIN_Modify_Begin(&high, 1);
+  EXPECT_EQ(high.begin, INT_MIN);
+  EXPECT_EQ(high.mappedBegin, INT_MIN);
+  EXPECT_EQ(high.length, INT_MAX);
+}
+
 // ---- Linked list ------------------------------------------------------------------------
 
 TEST(LinkedListTest, AddIterateAndRemove) {

@@ -14,7 +14,6 @@ The output is deterministic, so a second run over the same data gives the same b
 
 import argparse
 import bisect
-import codecs
 import json
 import os
 import sys
@@ -26,9 +25,23 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 # Unicode Character Database
 
 
+def read_ranges(path):
+    """The (first, last, value) rows of a UCD file of "range ; value" lines, where a range
+    is one code point or "first..last"."""
+    rows = []
+    with open(path, encoding="utf-8") as f:
+        for line in f:
+            line = line.split("#")[0].strip()
+            if not line:
+                continue
+            rng, value = line.split(";")
+            a, _, b = rng.strip().partition("..")
+            rows.append((int(a, 16), int(b or a, 16), value.strip()))
+    return rows
+
+
 class Ucd:
     def __init__(self, folder):
-        self.name = {}
         self.category = {}
         self.decomposition = {}
         self.lower = {}
@@ -45,9 +58,7 @@ class Ucd:
                 if name.endswith(", Last>"):
                     for c in range(first, cp + 1):
                         self.category[c] = fields[2]
-                        self.name[c] = name
                     continue
-                self.name[cp] = name
                 self.category[cp] = fields[2]
                 if fields[5]:
                     self.decomposition[cp] = fields[5]
@@ -55,31 +66,12 @@ class Ucd:
                     self.lower[cp] = int(fields[13], 16)
                 if fields[12]:
                     self.upper[cp] = int(fields[12], 16)
-        self.blocks = []
-        with open(os.path.join(folder, "Blocks.txt"), encoding="utf-8") as f:
-            for line in f:
-                line = line.split("#")[0].strip()
-                if not line:
-                    continue
-                rng, name = line.split(";")
-                a, b = rng.split("..")
-                self.blocks.append((int(a, 16), int(b, 16), name.strip()))
-        self.blocks.sort()
+        self.blocks = sorted(read_ranges(os.path.join(folder, "Blocks.txt")))
         self.block_starts = [a for a, _, _ in self.blocks]
         self.script = {}
-        with open(os.path.join(folder, "Scripts.txt"), encoding="utf-8") as f:
-            for line in f:
-                line = line.split("#")[0].strip()
-                if not line:
-                    continue
-                rng, name = line.split(";")
-                name = name.strip()
-                if ".." in rng:
-                    a, b = rng.split("..")
-                else:
-                    a = b = rng
-                for c in range(int(a, 16), int(b, 16) + 1):
-                    self.script[c] = name
+        for a, b, name in read_ranges(os.path.join(folder, "Scripts.txt")):
+            for c in range(a, b + 1):
+                self.script[c] = name
 
     def block_of(self, cp):
         i = bisect.bisect_right(self.block_starts, cp) - 1
@@ -306,6 +298,11 @@ def reserved_types():
 
 
 def type_rows(ucd):
+    """Rows {first, last, type} over U+0000 to TYPE_TABLE_END. Characters without a fixed
+    type take one type per (block, general category), Latin letters outside the fixed
+    Latin ranges sharing TYPE_LATIN_OTHER; unassigned, surrogate and private-use code
+    points are left out. The number of rows and types thus follows the installed Unicode
+    version."""
     t = fixed_types(ucd)
     reserved = reserved_types()
     groups = {}

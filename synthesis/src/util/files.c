@@ -29,18 +29,18 @@ int FSeekRead(void* buffer, int size, int count, FILE* stream, long offset) {
   return FRead(buffer, size, count, stream);
 }
 
-int FGETS(char* buffer, int capacity, FILE* stream) {
+/* Reads one line byte by byte into buffer, storing at most capacity - 1 bytes and a
+ * terminator. A carriage return gives way to the byte after it; end of file or a line
+ * feed ends the line, the line feed being stored only when keepLineFeed is set. Returns
+ * the number of bytes stored. */
+static int ReadLine(char* buffer, int capacity, FILE* stream, int keepLineFeed) {
   if (buffer == NULL || capacity <= 0) return 0;
   int stored = 0;
   if (stream != NULL) {
     while (stored < capacity - 1) {
       int ch = fgetc(stream);
-      if (ch == EOF) break;
-      if (ch == '\r') {
-        /* The carriage return is replaced by the byte after it. */
-        ch = fgetc(stream);
-        if (ch == EOF) break;
-      }
+      if (ch == '\r') ch = fgetc(stream);
+      if (ch == EOF || (ch == '\n' && !keepLineFeed)) break;
       buffer[stored++] = (char)ch;
       if (ch == '\n') break;
     }
@@ -49,20 +49,10 @@ int FGETS(char* buffer, int capacity, FILE* stream) {
   return stored;
 }
 
+int FGETS(char* buffer, int capacity, FILE* stream) {
+  return ReadLine(buffer, capacity, stream, 1);
+}
+
 int FRead_Line(char* buffer, int capacity, FILE* stream) {
-  if (buffer == NULL || capacity <= 0) return 0;
-  int stored = 0;
-  if (stream != NULL) {
-    while (stored < capacity - 1) {
-      int ch = fgetc(stream);
-      if (ch == EOF || ch == '\n') break;
-      if (ch == '\r') {
-        ch = fgetc(stream);
-        if (ch == EOF || ch == '\n') break;
-      }
-      buffer[stored++] = (char)ch;
-    }
-  }
-  buffer[stored] = '\0';
-  return stored;
+  return ReadLine(buffer, capacity, stream, 0);
 }

@@ -2,6 +2,7 @@
 #include <string.h>
 
 #include "tvxserver/tvx_unicode.h"
+#include "utf8_walk.h"
 
 const char* const Hangul_pInitialConsonants = "124789HIJLMNOPQRSTU";
 const int Hangul_nInitialConsonants = 19;
@@ -56,28 +57,35 @@ static const signed char kFinalIndex[30] = {1,  2,  3,  4,  5,  6,  7,  -1, 8,  
                                             10, 11, 12, 13, 14, 15, 16, 17, -1, 18,
                                             19, 20, 21, 22, -1, 23, 24, 25, 26, 27};
 
+#define COUNT_OF(table) ((int)(sizeof(table) / sizeof((table)[0])))
+
+/* The index-th text of a table, null for an index out of range. */
+static const char* TextAt(const char* const* table, int count, int index) {
+  return index >= 0 && index < count ? table[index] : NULL;
+}
+
 const char* UNICODE_GetUTF8_DIGIT(int index) {
-  return index >= 0 && index < 30 ? kDigits[index] : NULL;
+  return TextAt(kDigits, COUNT_OF(kDigits), index);
 }
 
 const char* UNICODE_GetUTF8_BASICLATIN_UpperCase(int index) {
-  return index >= 0 && index < 26 ? kUpper[index] : NULL;
+  return TextAt(kUpper, COUNT_OF(kUpper), index);
 }
 
 const char* UNICODE_GetUTF8_BASICLATIN_LowerCase(int index) {
-  return index >= 0 && index < 26 ? kLower[index] : NULL;
+  return TextAt(kLower, COUNT_OF(kLower), index);
 }
 
 const char* UNICODE_GetUTF8_HANGUL_InitialConsonant(int index) {
-  return index >= 0 && index < 19 ? kInitialTexts[index] : NULL;
+  return TextAt(kInitialTexts, COUNT_OF(kInitialTexts), index);
 }
 
 const char* UNICODE_GetUTF8_HANGUL_Vowel(int index) {
-  return index >= 0 && index < 21 ? kVowelTexts[index] : NULL;
+  return TextAt(kVowelTexts, COUNT_OF(kVowelTexts), index);
 }
 
 const char* UNICODE_GetUTF8_HANGUL_FinalConsonsnt(int index) {
-  return index >= 0 && index < 28 ? kFinalTexts[index] : NULL;
+  return TextAt(kFinalTexts, COUNT_OF(kFinalTexts), index);
 }
 
 static const char* SimpleText(const char* const* table, unsigned int index, int* size) {
@@ -112,15 +120,9 @@ static int IsSyllable(UNICODE cp) {
 int HANGUL_SyllableToJaso(char* out, const char* text) {
   if (out == NULL) return 0;
   int written = 0;
+  UNICODE cp = 0;
   if (text != NULL) {
-    while (*text != '\0') {
-      UNICODE cp = 0;
-      int size = UTF8_to_UNICODE(&cp, text);
-      if (size == 0) {
-        ++text;
-        continue;
-      }
-      text += size;
+    while (TvxNextCharacter(&text, &cp)) {
       if (!IsSyllable(cp)) continue;
       int n = (int)(cp - kSyllableFirst);
       Append(out, &written, kInitialTexts[n / kSyllablesPerInitial]);
@@ -278,15 +280,9 @@ static void OnNoFinal(Composer* c) {
 int HANGUL_JasoToSyllable(char* out, const char* text) {
   if (out == NULL) return 0;
   Composer c = {out, 0, {-1, -1, 0}};
+  UNICODE cp = 0;
   if (text != NULL) {
-    while (*text != '\0') {
-      UNICODE cp = 0;
-      int size = UTF8_to_UNICODE(&cp, text);
-      if (size == 0) {
-        ++text;
-        continue;
-      }
-      text += size;
+    while (TvxNextCharacter(&text, &cp)) {
       if (cp >= kCompatConsonantFirst && cp <= kCompatConsonantLast) {
         if (IsSingleConsonant(cp)) {
           OnInitialCapable(&c, cp);

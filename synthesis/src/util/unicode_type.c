@@ -1,6 +1,7 @@
 /* Character types and the per-script census. */
 #include "tvxserver/tvx_unicode.h"
 #include "unicode_tables.h"
+#include "utf8_walk.h"
 
 unsigned int UNICODE_GetType(UNICODE* cp, unsigned int flags) {
   if (cp == NULL) return 0;
@@ -44,15 +45,9 @@ static int32_t* CounterFor(UnicodeComponents* c, unsigned int type) {
 int UNICODE_AnalyzeComponents(const char* text, UnicodeComponents* components) {
   if (text == NULL || components == NULL) return 0;
   *components = (UnicodeComponents){0};
-  while (*text != '\0') {
-    UNICODE cp = 0;
-    int size = UTF8_to_UNICODE(&cp, text);
-    if (size == 0) {
-      ++text;
-      continue;
-    }
+  UNICODE cp = 0;
+  while (TvxNextCharacter(&text, &cp)) {
     *CounterFor(components, UNICODE_GetType(&cp, UNICODE_TYPE_FOLD)) += 1;
-    text += size;
   }
   return 1;
 }

@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include "tvxserver/tvx_unicode.h"
+#include "utf8_walk.h"
 
 static int IsContinuation(unsigned char b) {
   return (b & 0xC0) == 0x80;
@@ -78,6 +79,18 @@ int UNICODE_to_UTF8(char* out, UNICODE cp) {
     p[size] = 0;
   }
   return size;
+}
+
+int TvxNextCharacter(const char** text, UNICODE* cp) {
+  while (**text != '\0') {
+    int size = UTF8_to_UNICODE(cp, *text);
+    if (size > 0) {
+      *text += size;
+      return 1;
+    }
+    ++*text;
+  }
+  return 0;
 }
 
 int UTF8_GetNumberOfUnicodes(const char* text) {
