@@ -171,6 +171,13 @@ class DoubleArrayTrieFileTest : public ::testing::Test {
     trie.save(dir.file(name));
     return readFile(dir.file(name));
   }
+  // Saves a trie of the one entry key -> value to the file `name`.
+  void saveSingle(const std::string& name, const std::string& key, const std::string& value) const {
+    DoubleArrayTrie trie;
+    trie.insert(key, value);
+    trie.build();
+    trie.save(dir.file(name));
+  }
   // The value of the first entry found at the start of `text`, or "-".
   static std::string valueAtStart(const DoubleArrayTrie& trie, const std::string& text) {
     Results results;
@@ -244,30 +251,18 @@ TEST_F(DoubleArrayTrieFileTest, SavesAtTheStreamPosition) {
 TEST_F(DoubleArrayTrieFileTest, ValueTableQuirks) {
   // A value holding a TAB comes back cut at the TAB; an empty value cannot be
   // read back.
-  DoubleArrayTrie tabbed;
-  tabbed.insert("k", "a\tb");
-  tabbed.build();
-  tabbed.save(dir.file("tabbed"));
+  saveSingle("tabbed", "k", "a\tb");
   DoubleArrayTrie loaded;
   loaded.load(dir.file("tabbed"));
-  Results results;
-  int length = 0;
-  ASSERT_TRUE(loaded.search("k", 0, results, length, false, false));
-  EXPECT_EQ("a", results[0].second);
+  EXPECT_EQ("a", valueAtStart(loaded, "k"));
 
-  DoubleArrayTrie emptyValue;
-  emptyValue.insert("k", "");
-  emptyValue.build();
-  emptyValue.save(dir.file("empty-value"));
+  saveSingle("empty-value", "k", "");
   DoubleArrayTrie target;
   EXPECT_THROW(target.load(dir.file("empty-value")), std::out_of_range);
 }
 
 TEST_F(DoubleArrayTrieFileTest, LoadAndBuildReplaceWhatWasSearchable) {
-  DoubleArrayTrie other;
-  other.insert("go", "loaded");
-  other.build();
-  other.save(dir.file("other"));
+  saveSingle("other", "go", "loaded");
 
   // The loaded array numbers its keys from 0: its table must not follow the
   // entries the trie held before.
