@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "ByteTrie.h"
 #include "DoubleArrayTrie.h"
 #include "Encryptor.h"
 #include "Trie.h"
@@ -37,18 +36,14 @@ std::string sampleText(const std::vector<std::string>& words, size_t bytes) {
   return text;
 }
 
-// Searches at every byte position of a 64 KiB text, as the reply engine's
-// rewriting does.
-void BM_DoubleArrayTrieSearch(benchmark::State& state) {
-  const std::vector<std::string> words = randomWords(static_cast<size_t>(state.range(0)), 1);
-  Lumivex::DoubleArrayTrie trie;
-  for (size_t i = 0; i < words.size(); ++i) trie.insert(i % 3 == 0 ? "/" + words[i] + "/" : words[i], "v");
-  trie.build();
-  const std::string text = sampleText(words, 64 * 1024);
+// Searches at every byte position of `text`, as the reply engine's rewriting
+// does, with space skipping and the start check on.
+template <typename TrieType>
+void searchEveryPosition(benchmark::State& state, const TrieType& trie, const std::string& text) {
   int matches = 0;
   for (auto _ : state) {
     for (int pos = 0; pos < static_cast<int>(text.size()); ++pos) {
-      Lumivex::DoubleArrayTrie::Results results;
+      typename TrieType::Results results;
       int length = 0;
       if (trie.search(text, pos, results, length, true, false)) ++matches;
     }
@@ -57,24 +52,21 @@ void BM_DoubleArrayTrieSearch(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
                           static_cast<int64_t>(text.size()));
 }
+
+void BM_DoubleArrayTrieSearch(benchmark::State& state) {
+  const std::vector<std::string> words = randomWords(static_cast<size_t>(state.range(0)), 1);
+  Lumivex::DoubleArrayTrie trie;
+  for (size_t i = 0; i < words.size(); ++i) trie.insert(i % 3 == 0 ? "/" + words[i] + "/" : words[i], "v");
+  trie.build();
+  searchEveryPosition(state, trie, sampleText(words, 64 * 1024));
+}
 BENCHMARK(BM_DoubleArrayTrieSearch)->Arg(1000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
 void BM_PointerTrieSearch(benchmark::State& state) {
   const std::vector<std::string> words = randomWords(static_cast<size_t>(state.range(0)), 1);
   Lumivex::Trie trie;
   for (const std::string& word : words) trie.insert(word, "v");
-  const std::string text = sampleText(words, 64 * 1024);
-  int matches = 0;
-  for (auto _ : state) {
-    for (int pos = 0; pos < static_cast<int>(text.size()); ++pos) {
-      Lumivex::Trie::Results results;
-      int length = 0;
-      if (trie.search(text, pos, results, length, true, false)) ++matches;
-    }
-  }
-  benchmark::DoNotOptimize(matches);
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
-                          static_cast<int64_t>(text.size()));
+  searchEveryPosition(state, trie, sampleText(words, 64 * 1024));
 }
 BENCHMARK(BM_PointerTrieSearch)->Arg(1000)->Arg(50000)->Unit(benchmark::kMillisecond);
 

@@ -9,8 +9,9 @@
 //
 // Without --key-file the engine's built-in key is used; with it, the key is
 // the file's first line. Packages always use the built-in key, as the engine
-// reads them with it. The key is never printed. The exit status is 0 on
-// success, 1 on a failure and 2 on a usage error.
+// reads them with it. The key is never printed. A file (or entry name) that
+// holds the byte 0xFF is refused: it would unscramble with 0x00 in its place.
+// The exit status is 0 on success, 1 on a failure and 2 on a usage error.
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -49,7 +50,17 @@ bool writeFile(const std::string& path, const char* data, size_t size) {
   return !out.fail();
 }
 
+// The scrambler works modulo 255: a byte 0xFF comes back as 0x00, so a file
+// holding one cannot be shipped as it is.
+bool restorable(const std::string& bytes, const std::string& path) {
+  if (bytes.find('\xFF') == std::string::npos) return true;
+  std::cerr << "scrambler: " << path << " holds the byte 0xFF, which unscrambles as 0x00\n";
+  return false;
+}
+
 int encrypt(const Encryptor& encryptor, const std::string& in, const std::string& out) {
+  const std::optional<std::string> plain = readFile(in);
+  if (plain && !restorable(*plain, in)) return 1;
   if (!encryptor.encrypt(in, out)) {
     std::cerr << "scrambler: cannot scramble " << in << " into " << out << "\n";
     return 1;
@@ -90,6 +101,7 @@ int pack(const Encryptor& encryptor, const std::string& out,
       std::cerr << "scrambler: cannot read " << path << "\n";
       return 1;
     }
+    if (!restorable(name, "the name " + name) || !restorable(*content, path)) return 1;
     if (!writer.add(name, *content)) {
       std::cerr << "scrambler: cannot add " << path << " as '" << name << "'\n";
       return 1;

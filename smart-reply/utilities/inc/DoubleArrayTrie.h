@@ -68,11 +68,11 @@ class DoubleArrayTrie {
   void save(const std::string& path) const;
 
   // Replaces the searchable content with a trie file read at the stream's
-  // position. When the stream fails or the file is malformed the trie is
-  // left unchanged: a failed stream just returns; a value-table line without
-  // key and value throws std::out_of_range, and a double array that cannot be
-  // read throws Darts::Details::Exception (a negative string length
-  // std::bad_alloc).
+  // position. A value table that cannot be read (the stream fails) leaves
+  // the trie unchanged, and so does a value-table line without key and value
+  // (std::out_of_range) or a negative table length (std::bad_alloc). A double
+  // array that cannot be read throws Darts::Details::Exception after the
+  // table has been replaced: the trie then finds nothing.
   void load(std::ifstream& in);
   // The same from a file; an unopenable path changes nothing.
   void load(const std::string& path);

@@ -163,6 +163,28 @@ class DoubleArrayTrieFileTest : public ::testing::Test {
     }
     return found;
   }
+  // Saves a trie filled by fill() to the file `name`; the file's bytes.
+  std::string saveFilled(const std::string& name) const {
+    DoubleArrayTrie trie;
+    fill(trie);
+    trie.build();
+    trie.save(dir.file(name));
+    return readFile(dir.file(name));
+  }
+  // Saves a trie of the one entry key -> value to the file `name`.
+  void saveSingle(const std::string& name, const std::string& key, const std::string& value) const {
+    DoubleArrayTrie trie;
+    trie.insert(key, value);
+    trie.build();
+    trie.save(dir.file(name));
+  }
+  // The value of the first entry found at the start of `text`, or "-".
+  static std::string valueAtStart(const DoubleArrayTrie& trie, const std::string& text) {
+    Results results;
+    int length = 0;
+    trie.search(text, 0, results, length, false, true);
+    return results.empty() ? "-" : results[0].second;
+  }
   TempDir dir;
 };
 
@@ -229,31 +251,41 @@ TEST_F(DoubleArrayTrieFileTest, SavesAtTheStreamPosition) {
 TEST_F(DoubleArrayTrieFileTest, ValueTableQuirks) {
   // A value holding a TAB comes back cut at the TAB; an empty value cannot be
   // read back.
-  DoubleArrayTrie tabbed;
-  tabbed.insert("k", "a\tb");
-  tabbed.build();
-  tabbed.save(dir.file("tabbed"));
+  saveSingle("tabbed", "k", "a\tb");
   DoubleArrayTrie loaded;
   loaded.load(dir.file("tabbed"));
-  Results results;
-  int length = 0;
-  ASSERT_TRUE(loaded.search("k", 0, results, length, false, false));
-  EXPECT_EQ("a", results[0].second);
+  EXPECT_EQ("a", valueAtStart(loaded, "k"));
 
-  DoubleArrayTrie emptyValue;
-  emptyValue.insert("k", "");
-  emptyValue.build();
-  emptyValue.save(dir.file("empty-value"));
+  saveSingle("empty-value", "k", "");
   DoubleArrayTrie target;
   EXPECT_THROW(target.load(dir.file("empty-value")), std::out_of_range);
 }
 
+TEST_F(DoubleArrayTrieFileTest, LoadAndBuildReplaceWhatWasSearchable) {
+  saveSingle("other", "go", "loaded");
+
+  // The loaded array numbers its keys from 0: its table must not follow the
+  // entries the trie held before.
+  DoubleArrayTrie trie;
+  fill(trie);
+  trie.build();
+  trie.load(dir.file("other"));
+  EXPECT_EQ("loaded", valueAtStart(trie, "go"));
+  EXPECT_EQ("-", valueAtStart(trie, "ok"));
+
+  // A second build starts from the staged entries alone.
+  trie.insert("zz", "built");
+  trie.build();
+  EXPECT_EQ("built", valueAtStart(trie, "zz"));
+  EXPECT_EQ("-", valueAtStart(trie, "go"));
+  trie.insert("ok", "again");
+  trie.build();
+  EXPECT_EQ("again", valueAtStart(trie, "ok"));
+  EXPECT_EQ("-", valueAtStart(trie, "zz"));
+}
+
 TEST_F(DoubleArrayTrieFileTest, MalformedFilesFailCleanly) {
-  DoubleArrayTrie good;
-  fill(good);
-  good.build();
-  good.save(dir.file("good"));
-  const std::string bytes = readFile(dir.file("good"));
+  const std::string bytes = saveFilled("good");
   const int tableLength = std::stoi(bytes.substr(0, 10));
   const std::string table = bytes.substr(10, static_cast<size_t>(tableLength));
   const std::string array = bytes.substr(10 + static_cast<size_t>(tableLength));
@@ -264,6 +296,8 @@ TEST_F(DoubleArrayTrieFileTest, MalformedFilesFailCleanly) {
     return length + encryptor.encrypt(text);
   };
 
+  // A bad value table leaves the trie as it was; a bad double array is met
+  // after the table was replaced, and the trie then finds nothing.
   enum Outcome { kUnchanged, kOutOfRange, kBadAlloc, kDarts };
   struct {
     const char* name;
@@ -300,18 +334,15 @@ TEST_F(DoubleArrayTrieFileTest, MalformedFilesFailCleanly) {
         break;
       case kDarts:
         EXPECT_THROW(trie.load(dir.file("bad")), Darts::Details::Exception);
-        break;
+        EXPECT_TRUE(searchAll(trie).empty());
+        continue;
     }
     EXPECT_EQ(before, searchAll(trie));
   }
 }
 
 TEST_F(DoubleArrayTrieFileTest, InconsistentFilesNeverReadOutsideTheirData) {
-  DoubleArrayTrie good;
-  fill(good);
-  good.build();
-  good.save(dir.file("good"));
-  const std::string bytes = readFile(dir.file("good"));
+  const std::string bytes = saveFilled("good");
   const size_t tableEnd = 10 + static_cast<size_t>(std::stoi(bytes.substr(0, 10)));
   const std::string emptyTable = "         0";
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <fstream>
 #include <memory>
 #include <set>
 #include <stdexcept>
@@ -186,6 +187,14 @@ TEST_F(ScramblerFileTest, OpenFailuresAreLoggedAndReported) {
   writeFile(dir.file("in"), "x");
   EXPECT_FALSE(e.encrypt(dir.file("in"), dir.file("no/such/folder/out")));
   EXPECT_TRUE(dlog_testing::Contains("Encryptor::encrypt - Failed to create output file"));
+
+  // A write that fails after the output was created is a failure too, not a
+  // finished data file.
+  if (std::ifstream("/dev/full").is_open()) {
+    dlog_testing::Clear();
+    EXPECT_FALSE(e.encrypt(dir.file("in"), "/dev/full"));
+    EXPECT_TRUE(dlog_testing::Contains("Encryptor::encrypt - Failed to write output file"));
+  }
 
   // The key never reaches the log.
   for (const auto& line : dlog_testing::Lines()) {

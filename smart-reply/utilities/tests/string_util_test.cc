@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <locale>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -314,6 +315,29 @@ TEST(StringUtilUtf8, PreviousTokenWalksWordsBackwards) {
   EXPECT_FALSE(StringUtil::getPreviousToken(punctuated, pos, token, 1));
 }
 
+// A character class table under which ',' counts as white space.
+class CommaIsSpace : public std::ctype<char> {
+ public:
+  CommaIsSpace() : std::ctype<char>(table()) {}
+
+ private:
+  static const mask* table() {
+    static std::vector<mask> masks(classic_table(), classic_table() + table_size);
+    masks[static_cast<unsigned char>(',')] |= space;
+    return masks.data();
+  }
+};
+
+TEST(StringUtilText, TokenizeUsesTheCLocaleWhateverTheHostSets) {
+  const std::locale previous =
+      std::locale::global(std::locale(std::locale::classic(), new CommaIsSpace));
+  const Strings words = StringUtil::tokenize("a,b c");
+  const auto bag = StringUtil::bagWords("a,b a,b");
+  std::locale::global(previous);
+  EXPECT_EQ((Strings{"a,b", "c"}), words);
+  EXPECT_EQ(2, bag.at("a,b"));
+}
+
 TEST(StringUtilText, TokenizeBagWordsCaseAndPrefix) {
   EXPECT_EQ((Strings{"a", "bb", "a"}), StringUtil::tokenize("  a\tbb\n a  "));
   EXPECT_TRUE(StringUtil::tokenize(" \t").empty());
@@ -403,6 +427,10 @@ TEST(StringUtilWords, SplitSyllable) {
       {"cat dog", true, {"ca", "tdo"}},
       {"str", true, {"st"}},
       {"b1a", true, {"b", "1", "a"}},
+      // A character that stands alone with nothing before it keeps the
+      // syllable start: the consonants after it open one syllable together.
+      {"!bba", true, {"!", "bba"}},
+      {"a!bba", true, {"a", "!", "b", "ba"}},
       {"\xC3\xB1" "a", true, {"\xC3\xB1", "a"}},
       {"", false, {}},
   };

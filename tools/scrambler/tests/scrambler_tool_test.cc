@@ -84,6 +84,15 @@ TEST_F(ScramblerToolTest, PackagesLoadInThePacker) {
   EXPECT_EQ("a.txt\t5\nrenamed\t3\n", read(file("stdout")));
 }
 
+TEST_F(ScramblerToolTest, RefusesBytesThatCannotComeBack) {
+  write(file("binary"), std::string("ok\xFF", 3));
+  EXPECT_EQ(1, run("encrypt " + file("binary") + " " + file("binary.enc")));
+  EXPECT_EQ(1, run("pack " + file("pkg") + " " + file("binary")));
+  EXPECT_NE(std::string::npos, read(file("stderr")).find("0xFF"));
+  write(file("text"), "ok");
+  EXPECT_EQ(1, run("pack " + file("pkg") + " \xFF=" + file("text")));
+}
+
 TEST_F(ScramblerToolTest, FailuresAndUsage) {
   struct {
     std::string arguments;

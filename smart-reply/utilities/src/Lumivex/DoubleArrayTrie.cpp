@@ -152,12 +152,14 @@ void DoubleArrayTrie::load(std::ifstream& in) {
     groups.back()[key] = value;
   }
 
-  auto loaded = std::make_shared<DoubleArray>();
-  loaded->open(in);
-
+  // The new table replaces the old one (appending would leave the array's
+  // values pointing at the old entries). The array is replaced before it is
+  // read, so a double array that cannot be read leaves a trie that finds
+  // nothing.
   table.swap(groups);
   values.clear();
-  array = loaded;
+  array = std::make_shared<DoubleArray>();
+  array->open(in);
 }
 
 void DoubleArrayTrie::load(const std::string& path) {

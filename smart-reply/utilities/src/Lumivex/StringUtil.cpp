@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <locale>
 #include <set>
 #include <sstream>
 #include <stdexcept>
@@ -409,6 +410,7 @@ void StringUtil::split(const std::string& text, char separator, std::vector<std:
 
 std::vector<std::string> StringUtil::tokenize(const std::string& text) {
   std::istringstream stream(text);
+  stream.imbue(std::locale::classic());  // white space of the C locale, whatever the host set
   std::vector<std::string> words;
   std::string word;
   while (stream >> word) words.push_back(word);
