@@ -6,6 +6,8 @@
 #include <cctype>
 #include <sstream>
 
+#include "Token/InvariantCheck.h"
+
 namespace se = qzu::vrmal::oxa::SemanticExtraction;
 using se::Var;
 using se::Var_ptr;
@@ -212,9 +214,10 @@ TEST(VarConversion, AsStringAndDefaults) {
   EXPECT_EQ(3, Var::mk(3)->as_int(11));
   EXPECT_EQ("dflt", Var::make_empty()->as_string(std::string("dflt")));
   EXPECT_EQ("3", Var::mk(3)->as_string(std::string("dflt")));
-  // Against the precondition: a typed error, not a crash.
-  EXPECT_THROW(Var::make_empty()->as_int(), se::VarTypeException);
-  EXPECT_THROW(Var::make_empty()->as_string(), se::VarTypeException);
+  // Against the precondition: the engine's check, not a crash.
+  EXPECT_EQ("!isEmpty", message_of<qzu::vrmal::oxa::InvariantViolation>([] { Var::make_empty()->as_int(); }));
+  EXPECT_EQ("!isEmpty",
+            message_of<qzu::vrmal::oxa::InvariantViolation>([] { Var::make_empty()->as_string(); }));
 }
 
 TEST(VarShape, SizeAndContainers) {
