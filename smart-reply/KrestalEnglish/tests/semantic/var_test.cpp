@@ -141,6 +141,12 @@ TEST(VarPut, Path) {
   EXPECT_EQ("boost::bad_get: failed value get using boost::get",
             message_of<boost::bad_get>([] { Var::make_empty()->put({"a", "b"}, Var::mk(1)); }));
   EXPECT_THROW(Var::mk(1)->put({"a", "b"}, Var::mk(1)), boost::bad_get);
+
+  // A path needs a key: an empty one is refused and stores nothing.
+  Var_ptr h = Var::mkd();
+  EXPECT_THROW(h->put(std::vector<std::string>{}, Var::mk(1)), se::VarTypeException);
+  EXPECT_THROW(h->put(std::initializer_list<std::string>{}, Var::mk(1)), se::VarTypeException);
+  EXPECT_EQ(0u, h->size());
 }
 
 TEST(VarGet, LookupsTable) {
