@@ -15,8 +15,9 @@ void SetAnswer(const std::string& answer);
 // When not empty, recgnize throws std::runtime_error with this text.
 void SetRecognizeFailure(const std::string& message);
 
-// Instances alive now, and made since the last Reset().
+// Instances alive now, the most alive at once since the last Reset(), and made since then.
 int LiveInstances();
+int PeakLiveInstances();
 int ConstructedInstances();
 // Every init text and every (text, context) pair passed since the last Reset(), in call order.
 std::vector<std::string> InitTexts();

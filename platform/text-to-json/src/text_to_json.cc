@@ -14,6 +14,7 @@ struct Script {
   std::string answer;
   std::string failure;
   int live = 0;
+  int peak_live = 0;
   int constructed = 0;
   std::vector<std::string> init_texts;
   std::vector<std::pair<std::string, std::string>> recognize_calls;
@@ -34,6 +35,7 @@ TextToJsonOXA::TextToJsonOXA() {
   Script& s = TheScript();
   std::lock_guard<std::mutex> lock(s.mutex);
   ++s.live;
+  if (s.live > s.peak_live) s.peak_live = s.live;
   ++s.constructed;
 }
 
@@ -90,6 +92,12 @@ int LiveInstances() {
   return s.live;
 }
 
+int PeakLiveInstances() {
+  Script& s = TheScript();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  return s.peak_live;
+}
+
 int ConstructedInstances() {
   Script& s = TheScript();
   std::lock_guard<std::mutex> lock(s.mutex);
@@ -116,6 +124,7 @@ void Reset() {
   s.answer.clear();
   s.failure.clear();
   s.constructed = 0;
+  s.peak_live = s.live;
   s.init_texts.clear();
   s.recognize_calls.clear();
 }

@@ -12,14 +12,14 @@ namespace oxa {
 namespace {
 
 // The one extraction object of the process, owned by this interface.
-TextToJsonOXA* the_oxa = nullptr;
+TextToJsonOXA* oxa = nullptr;
 
 char* init_with_level(const char* init_text, LogLevel level) {
   init_logging_if_compiletime_enabled(level);
-  delete the_oxa;
-  the_oxa = nullptr;
-  the_oxa = new TextToJsonOXA;
-  std::string error = the_oxa->init(std::string(init_text));
+  delete oxa;
+  oxa = nullptr;
+  oxa = new TextToJsonOXA;
+  std::string error = oxa->init(std::string(init_text));
   if (error.empty()) return nullptr;
   return str_to_new_chararr(error);
 }
@@ -51,13 +51,13 @@ extern "C" char* OXA_init_debug(const char* init_text) {
 }
 
 extern "C" void OXA_release(void) {
-  delete qzu::vrmal::oxa::the_oxa;
-  qzu::vrmal::oxa::the_oxa = nullptr;
+  delete qzu::vrmal::oxa::oxa;
+  qzu::vrmal::oxa::oxa = nullptr;
 }
 
 extern "C" char* OXA_recognize_from_text(const char* text, const char* context) {
   return str_to_new_chararr(
-      qzu::vrmal::oxa::the_oxa->recgnize(std::string(text), std::string(context)));
+      qzu::vrmal::oxa::oxa->recgnize(std::string(text), std::string(context)));
 }
 
 extern "C" char* OXA_recognize_from_featuredoc(void) {

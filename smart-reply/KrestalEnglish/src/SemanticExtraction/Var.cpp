@@ -4,6 +4,8 @@
 #include <limits>
 #include <sstream>
 
+#include "Token/InvariantCheck.h"
+
 namespace qzu {
 namespace vrmal {
 namespace oxa {
@@ -173,7 +175,9 @@ Var::seq_ptr Var::as_seq() const {
 }
 
 int32_t Var::as_int() const {
-  if (isEmpty) throw VarTypeException("can't convert empty value to int");
+  // The conversions require a value: a call on the empty value is a broken invariant of the
+  // caller, which stops the recognition like every other check of the engine.
+  OXA_CHECK(!isEmpty);
   switch (kind()) {
     case kInt:
       return boost::get<int32_t>(*value);
@@ -192,7 +196,7 @@ int32_t Var::as_int(int32_t default_value) const {
 }
 
 std::string Var::as_string() const {
-  if (isEmpty) throw VarTypeException("can't convert empty value to string");
+  OXA_CHECK(!isEmpty);
   switch (kind()) {
     case kInt:
       return std::to_string(boost::get<int32_t>(*value));

@@ -103,7 +103,8 @@ class Var : public std::enable_shared_from_this<Var> {
   map_ptr as_map() const;
   seq_ptr as_seq() const;
 
-  // Conversions. The forms without a default require a non-empty value.
+  // Conversions. The forms without a default require a non-empty value: on the empty value they
+  // throw InvariantViolation "!isEmpty".
   int32_t as_int() const;
   int32_t as_int(int32_t default_value) const;
   std::string as_string() const;

@@ -35,6 +35,7 @@ TEST_F(OxaTest, InitReportsSuccessAsNullAndErrorsAsNewText) {
   EXPECT_STREQ("can't open file: rules.pb", error.get());
   // The first instance was deleted before the second was made; the failed one stays installed.
   EXPECT_EQ(1, text_to_json_testing::LiveInstances());
+  EXPECT_EQ(1, text_to_json_testing::PeakLiveInstances());
   EXPECT_EQ(2, text_to_json_testing::ConstructedInstances());
   EXPECT_EQ((std::vector<std::string>{"rules.pb", "rules.pb"}), text_to_json_testing::InitTexts());
 

@@ -63,6 +63,28 @@ TEST(EmoticonAnnotator, BoundsTable) {
   }
 }
 
+TEST(EmoticonAnnotator, EveryEyeNoseMouthAndBrow) {
+  // Each text is one whole emoticon: every mouth, eye, nose and brow character of the pattern,
+  // forwards and backwards, and the heart.
+  const std::string whole[] = {
+      ":)", ":]", ":(", ":[", ":d", ":D", ":p", ":P", ":/", "::", ":}", ":{", ":@", ":|", ":*",
+      ":\\", ";)", "=)", "8)", ":-)", ":o)", ":')", "<:)", ">:)", "(:", "(-:", "(o:", "(':",
+      "(;", "(=", "(8", "(:<", "(:>", "D:", "P:", "\\:", "@=", "<3",
+  };
+  oxa::EmoticonAnnotator annotator;
+  for (const auto& text : whole) {
+    EXPECT_EQ((Spans{{0, static_cast<int>(text.size())}}),
+              annotator.get_emoticons_bounds(std::make_shared<oxa::TokenDoc>(text)))
+        << text;
+  }
+  // Characters outside the pattern's sets.
+  const std::string none[] = {":O", ":-o", "<4", ":x", ":--)", "o:"};
+  for (const auto& text : none) {
+    EXPECT_TRUE(annotator.get_emoticons_bounds(std::make_shared<oxa::TokenDoc>(text)).empty())
+        << text;
+  }
+}
+
 TEST(EmoticonAnnotator, TokensOwnTheirSymbols) {
   oxa::TokenFactory factory(3);
   auto doc = std::make_shared<oxa::TokenDoc>("a :) b");

@@ -199,6 +199,22 @@ TEST_F(RecognizerTest, ModulesRunInTheOrderOfTheAddCalls) {
   EXPECT_EQ("{}", by_type[""]);
 }
 
+TEST_F(RecognizerTest, PlainPatternsAreMergedBeforeTheRegularExpressionsRun) {
+  // A typed regular-expression token over "tomorrow" must not receive the plain pattern's
+  // symbol: the plain augmenter runs first and only sees the tokens made before it. Had it run
+  // later, the token would carry the symbol and the DAY rule would swallow it.
+  RulesFileBuilder rules = appointment_rules();
+  rules.regexp_pattern("tomorrow", {emits("REGEX", 501)});
+  OwnedResults owned(build(rules)->recognize(kMessage, ""));
+  const oxa::Token* regex = nullptr;
+  for (const auto& r : owned.results) {
+    if (r.token->type == "REGEX") regex = r.token;
+  }
+  ASSERT_NE(nullptr, regex);
+  EXPECT_EQ((oxa::Feature{501}), (*regex->symbols())[0]);
+  EXPECT_EQ(21, regex->begin);
+}
+
 TEST_F(RecognizerTest, FailuresPassOutOfRecognize) {
   struct Case {
     const char* name;

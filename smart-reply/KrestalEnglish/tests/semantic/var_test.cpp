@@ -6,6 +6,8 @@
 #include <cctype>
 #include <sstream>
 
+#include "Token/InvariantCheck.h"
+
 namespace se = qzu::vrmal::oxa::SemanticExtraction;
 using se::Var;
 using se::Var_ptr;
@@ -139,6 +141,12 @@ TEST(VarPut, Path) {
   EXPECT_EQ("boost::bad_get: failed value get using boost::get",
             message_of<boost::bad_get>([] { Var::make_empty()->put({"a", "b"}, Var::mk(1)); }));
   EXPECT_THROW(Var::mk(1)->put({"a", "b"}, Var::mk(1)), boost::bad_get);
+
+  // A path needs a key: an empty one is refused and stores nothing.
+  Var_ptr h = Var::mkd();
+  EXPECT_THROW(h->put(std::vector<std::string>{}, Var::mk(1)), se::VarTypeException);
+  EXPECT_THROW(h->put(std::initializer_list<std::string>{}, Var::mk(1)), se::VarTypeException);
+  EXPECT_EQ(0u, h->size());
 }
 
 TEST(VarGet, LookupsTable) {
@@ -212,9 +220,10 @@ TEST(VarConversion, AsStringAndDefaults) {
   EXPECT_EQ(3, Var::mk(3)->as_int(11));
   EXPECT_EQ("dflt", Var::make_empty()->as_string(std::string("dflt")));
   EXPECT_EQ("3", Var::mk(3)->as_string(std::string("dflt")));
-  // Against the precondition: a typed error, not a crash.
-  EXPECT_THROW(Var::make_empty()->as_int(), se::VarTypeException);
-  EXPECT_THROW(Var::make_empty()->as_string(), se::VarTypeException);
+  // Against the precondition: the engine's check, not a crash.
+  EXPECT_EQ("!isEmpty", message_of<qzu::vrmal::oxa::InvariantViolation>([] { Var::make_empty()->as_int(); }));
+  EXPECT_EQ("!isEmpty",
+            message_of<qzu::vrmal::oxa::InvariantViolation>([] { Var::make_empty()->as_string(); }));
 }
 
 TEST(VarShape, SizeAndContainers) {
