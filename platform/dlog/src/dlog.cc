@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -15,7 +16,7 @@ constexpr size_t kMaxCapturedLines = 100000;
 
 struct LogState {
   std::mutex mutex;
-  std::vector<dlog_testing::Line> lines;
+  std::deque<dlog_testing::Line> lines;
   bool echo;
   LogState() {
     const char* env = std::getenv("NEROVA_DLOG_STDERR");
@@ -46,7 +47,7 @@ int Write(int prio, const char* tag, const char* fmt, va_list ap) {
   LogState& state = State();
   std::lock_guard<std::mutex> lock(state.mutex);
   if (state.echo) std::fprintf(stderr, "%d %s: %s\n", prio, tag, text.c_str());
-  if (state.lines.size() >= kMaxCapturedLines) state.lines.erase(state.lines.begin());
+  if (state.lines.size() >= kMaxCapturedLines) state.lines.pop_front();
   state.lines.push_back({prio, tag, std::move(text)});
   return DLOG_ERROR_NONE;
 }
@@ -78,7 +79,7 @@ namespace dlog_testing {
 std::vector<Line> Lines() {
   LogState& state = State();
   std::lock_guard<std::mutex> lock(state.mutex);
-  return state.lines;
+  return std::vector<Line>(state.lines.begin(), state.lines.end());
 }
 
 std::vector<Line> LinesWithTag(const std::string& tag) {
