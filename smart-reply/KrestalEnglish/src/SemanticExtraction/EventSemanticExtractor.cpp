@@ -37,7 +37,10 @@ void assert_event_var_correct(Var_ptr value) {
 EventSemanticExtractor::EventSemanticExtractor(std::shared_ptr<ICalculator> calculator,
                                                const RpnMachine::Programs* programs,
                                                const std::string& text, LocalClock clock)
-    : calculator(std::move(calculator)), programs(programs), text(&text), clock_(std::move(clock)) {}
+    : calculator(std::move(calculator)),
+      programs(programs),
+      text(&text),
+      clock_(std::move(clock)) {}
 
 std::vector<Result> EventSemanticExtractor::interpret(const std::vector<Token*>& tokens,
                                                       const Var_ptr& variables) {

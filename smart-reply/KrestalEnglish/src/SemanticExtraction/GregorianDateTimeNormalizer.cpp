@@ -1,11 +1,10 @@
 #include "SemanticExtraction/GregorianDateTimeNormalizer.h"
 
+#include <boost/date_time/gregorian/gregorian.hpp>
+#include <boost/date_time/posix_time/posix_time.hpp>
 #include <cstdlib>
 #include <iomanip>
 #include <sstream>
-
-#include <boost/date_time/gregorian/gregorian.hpp>
-#include <boost/date_time/posix_time/posix_time.hpp>
 
 #include "SemanticExtraction/OxaAssertionError.h"
 #include "SemanticExtraction/RpnMapSectionExecutor.h"
@@ -15,8 +14,9 @@ namespace vrmal {
 namespace oxa {
 namespace SemanticExtraction {
 
-const std::vector<std::string> PERIOD_SELECTORS = {
-    "y", "m_of_y", "w_of_y", "d_of_y", "w_of_m", "d_of_m", "d_of_w", "weekday_of_m", "weekday_of_y"};
+const std::vector<std::string> PERIOD_SELECTORS = {"y",      "m_of_y",       "w_of_y",
+                                                   "d_of_y", "w_of_m",       "d_of_m",
+                                                   "d_of_w", "weekday_of_m", "weekday_of_y"};
 
 namespace {
 
@@ -27,8 +27,17 @@ const int32_t kNotSet = 2147483647;
 // The reference date and the days after it that a description may name: about fifty years.
 const int kSearchDays = 18250;
 
-enum Selector { kY, kMonthOfYear, kWeekOfYear, kDayOfYear, kWeekOfMonth, kDayOfMonth, kDayOfWeek,
-                kWeekdayOfMonth, kWeekdayOfYear };
+enum Selector {
+  kY,
+  kMonthOfYear,
+  kWeekOfYear,
+  kDayOfYear,
+  kWeekOfMonth,
+  kDayOfMonth,
+  kDayOfWeek,
+  kWeekdayOfMonth,
+  kWeekdayOfYear
+};
 
 const char* const kTokenFields[] = {"beginIndex", "endIndex", "raw", "__ruleId"};
 
@@ -64,19 +73,21 @@ void check_whole_weeks(long distance) {
   }
 }
 
-// 1 when d is the first day of `month` (in d's year) that falls on `weekday`, 2 for the second...
+// 1 when d is the first day of `month` (in d's year) that falls on `weekday`, 2 for the second.
 int32_t weekday_ordinal_from_month_start(const date& d, int weekday, int month) {
   const date first_of_month(d.year(), month, 1);
-  const date first = first_of_month + boost::gregorian::days((weekday - day_of_week(first_of_month) + 7) % 7);
+  const date first =
+      first_of_month + boost::gregorian::days((weekday - day_of_week(first_of_month) + 7) % 7);
   const long distance = (d - first).days();
   check_whole_weeks(distance);
   return static_cast<int32_t>(distance / 7 + 1);
 }
 
-// 1 when d is the last day of `month` (in d's year) that falls on `weekday`, 2 for the one before...
+// 1 when d is the last day of `month` (in d's year) that falls on `weekday`, 2 for the one before.
 int32_t weekday_ordinal_from_month_end(const date& d, int weekday, int month) {
   const date last_of_month = date(d.year(), month, 1).end_of_month();
-  const date last = last_of_month - boost::gregorian::days((day_of_week(last_of_month) - weekday + 7) % 7);
+  const date last =
+      last_of_month - boost::gregorian::days((day_of_week(last_of_month) - weekday + 7) % 7);
   const long distance = (last - d).days();
   check_whole_weeks(distance);
   return static_cast<int32_t>(distance / 7 + 1);
@@ -99,7 +110,8 @@ bool selector_matches(int selector, int32_t wanted, const date& d) {
       value = d.week_number() - (from_end ? 52 : 0);
       break;
     case kDayOfYear: {
-      const int days_in_year = boost::gregorian::gregorian_calendar::is_leap_year(d.year()) ? 366 : 365;
+      const int days_in_year =
+          boost::gregorian::gregorian_calendar::is_leap_year(d.year()) ? 366 : 365;
       value = d.day_of_year() - (from_end ? days_in_year + 1 : 0);
       break;
     }
@@ -180,7 +192,10 @@ void apply_time_delta(int32_t base, int32_t delta, int32_t* field, int32_t* next
 GregorianDateTimeNormalizer::GregorianDateTimeNormalizer(std::shared_ptr<ICalculator> calculator,
                                                          const RpnMachine::Programs* programs,
                                                          const std::string& text, LocalClock clock)
-    : calculator(std::move(calculator)), programs(programs), text(&text), clock_(std::move(clock)) {}
+    : calculator(std::move(calculator)),
+      programs(programs),
+      text(&text),
+      clock_(std::move(clock)) {}
 
 std::vector<Result> GregorianDateTimeNormalizer::interpret(const std::vector<Token*>& tokens,
                                                            const Var_ptr& variables) {

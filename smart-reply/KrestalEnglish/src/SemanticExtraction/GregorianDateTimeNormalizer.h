@@ -1,6 +1,6 @@
 // The Gregorian date-time normaliser: turns a date-time description, as a rule's program states it
-// (calendar selectors such as "the last Friday of the month", offsets such as "two weeks on", a time
-// of day), into an absolute date-time text YYYYMMDDhhmmss relative to a reference date-time.
+// (calendar selectors such as "the last Friday of the month", offsets such as "two weeks on", a
+// time of day), into an absolute date-time text YYYYMMDDhhmmss relative to a reference date-time.
 //
 // A description is a dictionary stored under "DateTime"; every entry is optional:
 //
@@ -13,8 +13,8 @@
 // The first date from the reference date on (at most 18250 days) on which every selector matches
 // is taken, the offsets are applied, and the text is written. Normalising replaces the description
 // by a dictionary holding "normalized" (the text, empty when no date matched) and the "beginIndex",
-// "endIndex", "raw" and "__ruleId" of the description or, failing those, of the dictionary that held
-// it; normalising that entry again leaves it as it is.
+// "endIndex", "raw" and "__ruleId" of the description or, failing those, of the dictionary that
+// held it; normalising that entry again leaves it as it is.
 //
 // The reference is the "ref_date" entry of the variables, in the same YYYYMMDDhhmmss layout (at
 // least 12 characters). The extractor uses its clock, the local time of day, when the caller gives
@@ -26,13 +26,12 @@
 #ifndef KRESTAL_SEMANTIC_EXTRACTION_GREGORIAN_DATE_TIME_NORMALIZER_H
 #define KRESTAL_SEMANTIC_EXTRACTION_GREGORIAN_DATE_TIME_NORMALIZER_H
 
+#include <boost/date_time/posix_time/ptime.hpp>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <boost/date_time/posix_time/ptime.hpp>
 
 #include "Rpn/ICalculator.h"
 #include "Rpn/RpnMachine.h"
@@ -100,8 +99,7 @@ class GregorianDateTimeNormalizer : public ISemanticExtractor {
 // the normalised text, or the empty text when there is no description. An entry normalised before
 // is left as it is, and its text returned.
 std::string normalize_date_if_present(const Var_ptr& variables, const Var_ptr& value,
-                                      const std::vector<std::string>& path,
-                                      const std::string& key);
+                                      const std::vector<std::string>& path, const std::string& key);
 
 // Adds `delta` to `*field`, brings it into 0 to base - 1 and carries the difference into `*next`,
 // rounding toward minus infinity: base 60, field 10, delta -20 gives field 50 and *next - 1.

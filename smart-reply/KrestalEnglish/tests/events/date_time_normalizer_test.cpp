@@ -145,7 +145,8 @@ TEST(NormalizeToIsoDateString, TimeOfDayAndItsCarries) {
       {"a negative field keeps its sign", kReference, tree({{"time/point/min", num(-5)}}),
        "2024011509-500"},
       {"date and time together", kReference,
-       tree({{"date/point/d_of_w", num(5)}, {"time/point/hr", num(19)}, {"time/point/min", num(0)}}),
+       tree(
+           {{"date/point/d_of_w", num(5)}, {"time/point/hr", num(19)}, {"time/point/min", num(0)}}),
        "20240119190000"},
   };
   for (const NormalizeCase& c : cases) {
@@ -196,9 +197,9 @@ TEST(NormalizeToIsoDateString, BadReferences) {
 }
 
 TEST(NormalizeToIsoDateString, BadDescriptionsAndResultsOutsideTheCalendar) {
-  EXPECT_EQ("can't convert [high] to int",
-            failure_of<se::VarTypeException>(kReference,
-                                             tree({{"date/point/d_of_w", str("high")}})));
+  EXPECT_EQ(
+      "can't convert [high] to int",
+      failure_of<se::VarTypeException>(kReference, tree({{"date/point/d_of_w", str("high")}})));
   EXPECT_EQ("can't convert [x] to int",
             failure_of<se::VarTypeException>(kReference, tree({{"time/delta/dhr", str("x")}})));
   EXPECT_EQ("[\"tomorrow\"] is not a dict",
@@ -220,8 +221,8 @@ TEST(NormalizeToIsoDateString, BadDescriptionsAndResultsOutsideTheCalendar) {
   EXPECT_EQ(year_error,
             failure_of<bg::bad_year>(kReference, tree({{"date/delta/dy", num(200000000)}})));
   // A selector that no date matches fails nothing, even with unreadable offsets behind it.
-  EXPECT_EQ("", normalize(kReference, tree({{"date/point/y", num(1999)},
-                                            {"date/delta/dd", str("x")}})));
+  EXPECT_EQ(
+      "", normalize(kReference, tree({{"date/point/y", num(1999)}, {"date/delta/dd", str("x")}})));
 }
 
 TEST(ApplyTimeDelta, CarriesRoundTowardMinusInfinity) {
@@ -229,8 +230,12 @@ TEST(ApplyTimeDelta, CarriesRoundTowardMinusInfinity) {
     int32_t base, delta, field, next, want_field, want_next;
   };
   const Case cases[] = {
-      {60, 20, 50, 0, 10, 1},       {60, -20, 10, 0, 50, -1}, {60, -60, 0, 0, 0, -1},
-      {60, -150, 30, 5, 0, 3},      {24, 0, 5, 0, 5, 0},      {24, -29, 5, 0, 0, -1},
+      {60, 20, 50, 0, 10, 1},
+      {60, -20, 10, 0, 50, -1},
+      {60, -60, 0, 0, 0, -1},
+      {60, -150, 30, 5, 0, 3},
+      {24, 0, 5, 0, 5, 0},
+      {24, -29, 5, 0, 0, -1},
       {60, 2147483647, 59, 0, 6, 35791395},  // no overflow on the way
   };
   for (const Case& c : cases) {
@@ -272,8 +277,7 @@ TEST(NormalizePeriod, EndStaysWhenTheStartIsAbsentOrMatchesNothing) {
   Var_ptr unmatched = tree({{"duration/start/DateTime/date/point/y", num(2000)},
                             {"duration/end/DateTime/time/point/hr", num(10)}});
   GregorianDateTimeNormalizer::normalize_period(reference_variables(), unmatched);
-  EXPECT_EQ("{\"normalized\":\"\"}",
-            unmatched->get({"duration", "start", "DateTime"})->jsonize());
+  EXPECT_EQ("{\"normalized\":\"\"}", unmatched->get({"duration", "start", "DateTime"})->jsonize());
   EXPECT_EQ("{\"time\":{\"point\":{\"hr\":\"10\"}}}",
             unmatched->get({"duration", "end", "DateTime"})->jsonize());
 
@@ -290,8 +294,9 @@ TEST(NormalizeDateIfPresent, ReferenceFromTheVariables) {
   EXPECT_EQ("{\"normalized\":\"20240116093000\",\"raw\":\"on Tuesday\"}",
             value->get("DateTime")->jsonize());
   // A normalised entry is not normalised again, whatever the reference.
-  EXPECT_EQ("20240116093000", se::normalize_date_if_present(
-                                  tree({{"ref_date", str("20300101000000")}}), value, {}, "DateTime"));
+  EXPECT_EQ("20240116093000",
+            se::normalize_date_if_present(tree({{"ref_date", str("20300101000000")}}), value, {},
+                                          "DateTime"));
   EXPECT_EQ("{\"normalized\":\"20240116093000\",\"raw\":\"on Tuesday\"}",
             value->get("DateTime")->jsonize());
 
@@ -341,8 +346,8 @@ class NormalizerExtractorTest : public ::testing::Test {
   // Saturday 12 December 2026, 18:05:07.
   GregorianDateTimeNormalizer normalizer() {
     return GregorianDateTimeNormalizer(
-        std::make_shared<se::RpnMachine::RpnMachineCalculator>(se::RPN_OPERATORS),
-        programs_.get(), text_, [this]() {
+        std::make_shared<se::RpnMachine::RpnMachineCalculator>(se::RPN_OPERATORS), programs_.get(),
+        text_, [this]() {
           ++clock_reads_;
           return boost::posix_time::ptime(bg::date(2026, 12, 12),
                                           boost::posix_time::time_duration(18, 5, 7));
