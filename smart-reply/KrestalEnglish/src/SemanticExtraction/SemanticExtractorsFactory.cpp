@@ -1,6 +1,8 @@
 #include "SemanticExtraction/SemanticExtractorsFactory.h"
 
 #include "Rpn/RpnOperators.h"
+#include "SemanticExtraction/EventSemanticExtractor.h"
+#include "SemanticExtraction/GregorianDateTimeNormalizer.h"
 #include "SemanticExtraction/SemanticExtractors.h"
 
 namespace qzu {
@@ -21,6 +23,18 @@ std::shared_ptr<ISemanticExtractor> SemanticExtractorsFactory::create_OnlyRpmSem
     const std::string& text) {
   auto calculator = std::make_shared<RpnMachine::RpnMachineCalculator>(RPN_OPERATORS);
   return std::make_shared<OnlyRpmSemanticExtractor>(calculator, programs.get(), text);
+}
+
+std::shared_ptr<ISemanticExtractor> SemanticExtractorsFactory::create_EventSemanticExtractor(
+    const std::string& text) {
+  auto calculator = std::make_shared<RpnMachine::RpnMachineCalculator>(RPN_OPERATORS);
+  return std::make_shared<EventSemanticExtractor>(calculator, programs.get(), text);
+}
+
+std::shared_ptr<ISemanticExtractor> SemanticExtractorsFactory::create_GregorianDateTimeNormalizer(
+    const std::string& text) {
+  auto calculator = std::make_shared<RpnMachine::RpnMachineCalculator>(RPN_OPERATORS);
+  return std::make_shared<GregorianDateTimeNormalizer>(calculator, programs.get(), text);
 }
 
 std::shared_ptr<ISemanticExtractor> SemanticExtractorsFactory::create_DummySemanticExtractor(

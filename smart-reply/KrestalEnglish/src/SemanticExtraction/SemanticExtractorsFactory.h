@@ -27,6 +27,11 @@ class SemanticExtractorsFactory {
   // A new OnlyRpmSemanticExtractor with its own calculator over RPN_OPERATORS; refers to `text`
   // without copying it.
   std::shared_ptr<ISemanticExtractor> create_OnlyRpmSemanticExtractor(const std::string& text);
+  // A new EventSemanticExtractor ("Event"), made like create_OnlyRpmSemanticExtractor.
+  std::shared_ptr<ISemanticExtractor> create_EventSemanticExtractor(const std::string& text);
+  // A new GregorianDateTimeNormalizer ("GregoianDateTime"), made like
+  // create_OnlyRpmSemanticExtractor.
+  std::shared_ptr<ISemanticExtractor> create_GregorianDateTimeNormalizer(const std::string& text);
   // A new DummySemanticExtractor.
   std::shared_ptr<ISemanticExtractor> create_DummySemanticExtractor(const std::string& text);
 
