@@ -395,6 +395,41 @@ TEST_F(RecognitionEndToEndTest, CancelEndsTheCallQuietlyAndTheNextStartIsClean) 
   EXPECT_EQ(second.audioPackets, 4);
 }
 
+// A recognition whose final never comes: making the recognizer object again
+// ends that call through the RPC library, quietly.
+TEST_F(RecognitionEndToEndTest, CreateAgainEndsAnUnansweredCallQuietly) {
+  CallPlan silent;
+  silent.At(Trigger::kEnd).Hang();
+  server_->AddPlan(silent);
+  server_->AddPlan(SimplePlan("next", "0_to_10"));
+  Listener listener;
+  const Config config = MakeConfig("stt.recognition.type.FREE");
+  Create(config, &listener);
+  recognizer_->startListening();
+  Feed("SS");
+  recognizer_->stopListening();
+  ASSERT_TRUE(WaitUntil([&] { return Call(1).endReceived; }));
+  Create(config, nullptr);
+  ASSERT_TRUE(server_->WaitForEndedCalls(1, kWait));
+  EXPECT_TRUE(Call(1).cancelled);
+  EXPECT_EQ(Recognize(&listener, "SS"), Result("next", "0_to_10 ", "1"));
+  EXPECT_EQ(listener.Count(Event::kError), 0);
+}
+
+// Packets that cannot be encoded (no Opus frame size for the rate) are
+// skipped; the recognition still ends with the service's answer.
+TEST_F(RecognitionEndToEndTest, UnencodablePacketsAreSkippedNotFatal) {
+  server_->AddPlan(SimplePlan("nothing heard", "0_to_10"));
+  Listener listener;
+  Config config = MakeConfig("stt.recognition.type.FREE");
+  config.setSamplingRate(12000);
+  Create(config, &listener);
+  EXPECT_EQ(Recognize(&listener, "SS")["utterance"], "nothing heard");
+  EXPECT_TRUE(dlog_testing::Contains("encoding failed"));
+  EXPECT_EQ(Call(1).audioPackets, 0);
+  EXPECT_TRUE(Call(1).endReceived);
+}
+
 TEST_F(RecognitionEndToEndTest, CreateAgainWithSameAndOtherSettingsAndAfterDestroy) {
   server_->SetDefaultPlan(SimplePlan("ok", "0_to_10"));
   Listener listener;
