@@ -43,10 +43,10 @@ void Recognizer::postCommand(Cmd* cmd) {
   } else {
     ASR_LOGW(" other thanCancel CMD posted %d", cmd->type);
   }
-  {
-    std::lock_guard<std::mutex> lock(mCmdMutex);
-    mCmdQueue.push_back(cmd);
-  }
+  // Signalled under the lock: a DestroyCmd lets the command thread delete
+  // this recognizer as soon as it can take the command.
+  std::lock_guard<std::mutex> lock(mCmdMutex);
+  mCmdQueue.push_back(cmd);
   mCmdCond.notify_one();
 }
 

@@ -176,8 +176,15 @@ class RecognitionEndToEndTest : public ::testing::Test {
     return listener->LastFinal();
   }
 
+  // Listeners live until the fixture ends, after the recognizer's destroy.
+  Listener& NewListener() {
+    listeners_.push_back(std::make_unique<Listener>());
+    return *listeners_.back();
+  }
+
   static std::unique_ptr<TestCertificate> cert_;
   static std::unique_ptr<TestCertificate> otherCert_;
+  std::vector<std::unique_ptr<Listener>> listeners_;
   std::unique_ptr<LoopbackAsrServer> server_;
   ISpeechRecognizer* recognizer_ = nullptr;
 };
@@ -209,7 +216,7 @@ TEST_F(RecognitionEndToEndTest, OneInstanceByMode) {
         .At(Trigger::kAudio, 2).Partial("hel", "0_to_20")
         .At(Trigger::kEnd).Final("hello world", "0_to_52 52_to_80");
     server_->AddPlan(plan);
-    Listener listener;
+    Listener& listener = NewListener();
     Create(MakeConfig(c.type), &listener);
     recognizer_->startListening();
     Feed("SSSSS");
@@ -265,7 +272,7 @@ TEST_F(RecognitionEndToEndTest, EndPointMovesToANewInstanceByMode) {
     CallPlan second;
     second.At(Trigger::kAudio, 1).Partial("tw", "0_to_5").At(Trigger::kEnd).Final("two", "0_to_30");
     server_->AddPlan(second);
-    Listener listener;
+    Listener& listener = NewListener();
     Config config = MakeConfig(c.type, /*detection=*/true, /*epdMs=*/300);
     config.setIsNoiseSeparationRequired(true);
     Create(config, &listener);
@@ -310,7 +317,7 @@ TEST_F(RecognitionEndToEndTest, SessionTimeLimitMovesToANewInstance) {
   const std::time_t start = gFakeNow.load();
   server_->AddPlan(SimplePlan("first", "0_to_10"));
   server_->AddPlan(SimplePlan("second", "0_to_10"));
-  Listener listener;
+  Listener& listener = NewListener();
   Create(MakeConfig("stt.recognition.type.FREE"), &listener);
   recognizer_->startListening();
   const std::string notYet = "isSpeechTimeLimitExceeded() 0";
@@ -348,7 +355,7 @@ TEST_F(RecognitionEndToEndTest, ErrorReachesOnErrorOnceAndTheNextStartWorks) {
                                          {{"x-detail", "abc"}});
     server_->AddPlan(failing);
     server_->AddPlan(SimplePlan("again", "0_to_10"));
-    Listener listener;
+    Listener& listener = NewListener();
     const Config config = MakeConfig("stt.recognition.type.FREE");
     Create(config, &listener);
     recognizer_->startListening();
@@ -375,7 +382,7 @@ TEST_F(RecognitionEndToEndTest, CancelEndsTheCallQuietlyAndTheNextStartIsClean) 
   hanging.At(Trigger::kInit).Ready().Hang();
   server_->AddPlan(hanging);
   server_->AddPlan(SimplePlan("after cancel", "0_to_10"));
-  Listener listener;
+  Listener& listener = NewListener();
   const Config config = MakeConfig("stt.recognition.type.FREE.PARTIAL");
   Create(config, &listener);
   recognizer_->startListening();
@@ -402,7 +409,7 @@ TEST_F(RecognitionEndToEndTest, CreateAgainEndsAnUnansweredCallQuietly) {
   silent.At(Trigger::kEnd).Hang();
   server_->AddPlan(silent);
   server_->AddPlan(SimplePlan("next", "0_to_10"));
-  Listener listener;
+  Listener& listener = NewListener();
   const Config config = MakeConfig("stt.recognition.type.FREE");
   Create(config, &listener);
   recognizer_->startListening();
@@ -420,7 +427,7 @@ TEST_F(RecognitionEndToEndTest, CreateAgainEndsAnUnansweredCallQuietly) {
 // skipped; the recognition still ends with the service's answer.
 TEST_F(RecognitionEndToEndTest, UnencodablePacketsAreSkippedNotFatal) {
   server_->AddPlan(SimplePlan("nothing heard", "0_to_10"));
-  Listener listener;
+  Listener& listener = NewListener();
   Config config = MakeConfig("stt.recognition.type.FREE");
   config.setSamplingRate(12000);
   Create(config, &listener);
@@ -432,7 +439,7 @@ TEST_F(RecognitionEndToEndTest, UnencodablePacketsAreSkippedNotFatal) {
 
 TEST_F(RecognitionEndToEndTest, CreateAgainWithSameAndOtherSettingsAndAfterDestroy) {
   server_->SetDefaultPlan(SimplePlan("ok", "0_to_10"));
-  Listener listener;
+  Listener& listener = NewListener();
   const Config english = MakeConfig("stt.recognition.type.FREE");
   Config korean = english;
   korean.setLocale("ko-KR");
@@ -456,7 +463,7 @@ TEST_F(RecognitionEndToEndTest, CreateAgainWithSameAndOtherSettingsAndAfterDestr
 
   recognizer_->destroy();
   recognizer_ = nullptr;
-  Listener other;
+  Listener& other = NewListener();
   Create(korean, &other);
   EXPECT_EQ(Recognize(&other, "SS")["utterance"], "ok");
   EXPECT_EQ(listener.Count(Event::kFinal), 3);
@@ -466,7 +473,7 @@ TEST_F(RecognitionEndToEndTest, CreateAgainWithSameAndOtherSettingsAndAfterDestr
 TEST_F(RecognitionEndToEndTest, UntrustedServerCertificateFailsWithOnError) {
   StartServer(*otherCert_);  // the client trusts only cert_
   server_->SetDefaultPlan(SimplePlan("never", "0_to_10"));
-  Listener listener;
+  Listener& listener = NewListener();
   Create(MakeConfig("stt.recognition.type.FREE"), &listener);
   recognizer_->startListening();
   Feed("SS");
@@ -479,7 +486,7 @@ TEST_F(RecognitionEndToEndTest, UntrustedServerCertificateFailsWithOnError) {
 
 TEST_F(RecognitionEndToEndTest, BearerCredentialReachesTheServerButNoLogLine) {
   server_->AddPlan(SimplePlan("secret", "0_to_10"));
-  Listener listener;
+  Listener& listener = NewListener();
   Create(MakeConfig("stt.recognition.type.FREE"), &listener);
   Recognize(&listener, "SS");
   const std::string token = access_token::ownerOauthToken();
