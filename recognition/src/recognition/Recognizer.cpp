@@ -175,13 +175,18 @@ void Recognizer::completeAudio() {
 }
 
 void Recognizer::exitAudio() {
+  bool waited = false;
   {
     std::unique_lock<std::mutex> lock(mHandOverMutex);
-    if (mAudioRunning && mAudioProcessor != nullptr) mAudioProcessor->exit();
+    if (mAudioRunning && mAudioProcessor != nullptr) {
+      mAudioProcessor->exit();
+      waited = true;
+    }
     mHandOverCond.wait(lock, [this] { return !mAudioRunning; });
     mAudioProcessor = nullptr;
   }
   reapAudioThread();
+  if (waited) SD_LOGW("AudioProcessor::exit() thread killed");
 }
 
 void Recognizer::finishPreviousAudio() {
