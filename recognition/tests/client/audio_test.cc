@@ -316,15 +316,17 @@ class GatedCapture : public Capture {
     cond_.wait(lock, [this] { return open_; });
   }
   void cancel(Cmd* cmd) override { start(cmd); }
-  void Open() {
+  void Open() { Set(true); }
+  void Close() { Set(false); }
+
+ private:
+  void Set(bool open) {
     {
       std::lock_guard<std::mutex> lock(mutex_);
-      open_ = true;
+      open_ = open;
     }
     cond_.notify_all();
   }
-
- private:
   std::mutex mutex_;
   std::condition_variable cond_;
   bool open_ = false;
@@ -349,9 +351,13 @@ TEST(CommandQueueTest, ClearingCommandsDropWhatWaitsBehindTheRunningOne) {
   capture.Open();
   ASSERT_TRUE(capture.WaitFor([](const std::vector<Captured>& c) { return c.size() == 2; }));
   EXPECT_EQ(capture.Commands()[1].type, 6) << "the cancel runs next";
+  capture.Close();
+  recognizer->postCommand(new StartCmd());
+  ASSERT_TRUE(capture.WaitFor([](const std::vector<Captured>& c) { return c.size() == 3; }));
   std::thread commandThread = recognizer->releaseCommandThread();
   recognizer->postCommand(new StopCmd());
   recognizer->postCommand(new DestroyCmd());  // the StopCmd is dropped unexecuted
+  capture.Open();
   commandThread.join();
   EXPECT_EQ(CountType(capture.Commands(), 5), 0);
 }
