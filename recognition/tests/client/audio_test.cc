@@ -40,6 +40,7 @@ class Capture : public CmdHandler {
   void start(Cmd* cmd) override { Record(cmd); }
   void send(Cmd* cmd) override { Record(cmd); }
   void stop(Cmd* cmd) override { Record(cmd); }
+  void cancel(Cmd* cmd) override { Record(cmd); }
 
   bool WaitFor(std::function<bool(const std::vector<Captured>&)> done) {
     std::unique_lock<std::mutex> lock(mutex_);
@@ -315,7 +316,6 @@ class GatedCapture : public Capture {
     std::unique_lock<std::mutex> lock(mutex_);
     cond_.wait(lock, [this] { return open_; });
   }
-  void cancel(Cmd* cmd) override { start(cmd); }
   void Open() { Set(true); }
   void Close() { Set(false); }
 
