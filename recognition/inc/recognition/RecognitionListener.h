@@ -1,0 +1,33 @@
+// The caller's side of a recognition: callbacks that the recognition client
+// raises on its own threads (the audio thread, the stream readers and the
+// result thread). Every callback has an empty default; the caller overrides
+// those it needs and keeps the listener alive until destroy() has returned.
+//
+// The library raises onBeginningOfSpeech, onEndOfSpeech, onPartialResults,
+// onResults (map) and onError. Result maps carry the keys "utterance",
+// "utterancetoken", "itn" (word timings, "start_to_end" pairs) and
+// "startSeqNum".
+#ifndef ZR9ASR_RECOGNITION_RECOGNITIONLISTENER_H
+#define ZR9ASR_RECOGNITION_RECOGNITIONLISTENER_H
+
+#include <map>
+#include <string>
+
+class RecognitionListener {
+ public:
+  virtual ~RecognitionListener() = default;
+  virtual void onReadyForSpeech(std::map<std::string, std::string>) {}
+  virtual void onBeginningOfSpeech() {}
+  virtual void onRmsChanged(float) {}
+  virtual void onEndOfSpeech() {}
+  virtual void onPartialResults(std::map<std::string, std::string>) {}
+  virtual void onResults(std::map<std::string, std::string>) {}
+  virtual void onResults(void*) {}
+  virtual void onError(std::string) {}
+  virtual void onErrorString(std::string) {}
+  virtual void onBufferReceived(unsigned char*) {}
+  virtual void onJAXOResult(std::string) {}
+  virtual void onJAXOAsrResult(std::string) {}
+};
+
+#endif  // ZR9ASR_RECOGNITION_RECOGNITIONLISTENER_H

@@ -1,0 +1,177 @@
+#include "AudioProcessor.h"
+
+#include <cstring>
+#include <string>
+
+#include "AsrLog.h"
+#include "Cmd.h"
+#include "Encoder.h"
+#include "Recognizer.h"
+#include "SpeechDetector.h"
+
+AudioProcessor::AudioProcessor(AudioProcessorConfig config, Recognizer* recognizer)
+    : mConfig(config), mRecognizer(recognizer) {
+  if (mConfig.encoding) mEncoder = new Encoder(mConfig.samplingRate, 1);
+  if (mConfig.noiseSeparation) SpeechDetector::getInstance()->initNSandDRC(1, mConfig.samplingRate);
+  if (mConfig.speechDetection) SpeechDetector::getInstance()->initEPD(1, mConfig.samplingRate);
+}
+
+AudioProcessor::~AudioProcessor() { delete mEncoder; }
+
+bool AudioProcessor::start() {
+  SD_LOGW("AudioProcessor thread Started");
+  mRunning.store(true);
+  mPacketPosted = false;
+  if (!mRecognizer->startAudioThread(this, &AudioProcessor::run)) {
+    mRunning.store(false);
+    SD_LOGE("ERROR:pthread_create fail for AudioProcessor");
+    return false;
+  }
+  SD_LOGW("SUCCESS:pthread_create success Audio AudioProcessor");
+  return true;
+}
+
+void AudioProcessor::completeaudioprocessing() {
+  if (mStopInvoked.load()) return;
+  mStopInvoked.store(true);
+  mRunning.store(false);
+  mRecognizer->setAudioEnd(true);
+}
+
+void AudioProcessor::exit() {
+  mStopInvoked.store(false);
+  mRunning.store(false);
+  SD_LOGW("AudioProcessor::exit() signal the thread for kill");
+  mRecognizer->setAudioEnd(true);
+}
+
+void AudioProcessor::run(AudioProcessor* self) {
+  SD_LOGW("AudioProcessor run started");
+  for (;;) {
+    if (!self->mRunning.load() && !self->mRecognizer->hasQueuedAudio()) break;
+    SD_LOGW("AudioProcessor run loop");
+    unsigned char* packet = new unsigned char[kPacketBytes]();
+    int filled = 0;
+    bool ended = false;
+    while (filled < kPacketBytes) {
+      AudioBufferNode* node = self->mRecognizer->readAudioBuffer();
+      if (node == nullptr) {
+        ended = true;
+        break;
+      }
+      if (node->size > static_cast<unsigned int>(kPacketBytes)) {
+        SD_LOGE("ERROR:bufsize is over than MINIMUM_AUDIO_BUFFER_TOSEND");
+      } else {
+        // Blocks are appended whole; one that overflows the packet sends the
+        // packet as it stands and starts the next one.
+        if (filled + static_cast<int>(node->size) > kPacketBytes) {
+          self->processPacket(packet);
+          packet = new unsigned char[kPacketBytes]();
+          filled = 0;
+        }
+        if (node->size > 0) std::memcpy(packet + filled, node->data, node->size);
+        filled += static_cast<int>(node->size);
+      }
+      delete node;
+    }
+    if (ended && filled == 0) {
+      if (!self->mPacketPosted) {
+        SD_LOGE("inside critical case-sending dummy packet");
+      } else {
+        delete[] packet;
+        continue;
+      }
+    }
+    self->processPacket(packet);
+  }
+  self->finish();
+}
+
+int AudioProcessor::decideSpeechStatus(short* samples) {
+  const int d = kPacketSamples * 1000 / mConfig.samplingRate;
+  const int result = SpeechDetector::getInstance()->detect(samples, kPacketSamples);
+  SD_LOGW("AudioProcessor detected speech - %d ", result);
+  const int speechThreshold = mConfig.speechThresholdMs;
+  const int epdThreshold = mConfig.epdThresholdMs;
+  int status = SPEECH;
+  if (result != 0) {
+    if (mSpeechTotal <= speechThreshold) {
+      status = SPEECH_START;
+      SD_LOGW("SPEECH_START");
+      mRecognizer->notifyStartOfSpeech();
+    } else {
+      SD_LOGW("SPEECH");
+    }
+    mSilenceTotal = 0;
+    mSpeechTotal += d;
+    SD_LOGW(" detection true Audio Speech-Total=%u Speech-Threshold=%u: Silence-Total=%u "
+            "EPD-Threshold=%u",
+            static_cast<unsigned>(mSpeechTotal), static_cast<unsigned>(speechThreshold), 0u,
+            static_cast<unsigned>(epdThreshold));
+    return status;
+  }
+  mSilenceTotal += d;
+  SD_LOGW(" detection false Audio Speech-Total=%u Speech-Threshold=%u: Silence-Total=%u "
+          "EPD-Threshold=%u",
+          static_cast<unsigned>(mSpeechTotal), static_cast<unsigned>(speechThreshold),
+          static_cast<unsigned>(mSilenceTotal), static_cast<unsigned>(epdThreshold));
+  if (mSpeechTotal <= speechThreshold) {
+    status = NONE;
+    SD_LOGW("NONE");
+  } else if (mSilenceTotal < epdThreshold) {
+    status = SPEECH;
+    SD_LOGW("SPEECH");
+  } else if (!mStopInvoked.load()) {
+    status = SPEECH_END;
+    SD_LOGW(" Speech Detection Result getEPDThresholdDuration():=  SPEECH_END ");
+    mRecognizer->notifyEndOfSpeech();
+    mSpeechTotal = 0;
+  } else {
+    status = NONE;
+    SD_LOGW("NONE");
+  }
+  return status;
+}
+
+void AudioProcessor::processPacket(unsigned char* packet) {
+  ++mPacketCounter;
+  SendCmd* cmd = new SendCmd(SPEECH, mPacketCounter, nullptr, 0);
+  mPacketPosted = true;
+  short* samples = reinterpret_cast<short*>(packet);
+  if (mConfig.noiseSeparation) SpeechDetector::getInstance()->processNS(samples, kPacketSamples);
+  SD_LOGW(" PCM data len [%d]", kPacketSamples);
+  SD_LOGW(" is stop() invoked :[%d]:", mStopInvoked.load() ? 1 : 0);
+  if (mConfig.speechDetection) cmd->status = decideSpeechStatus(samples);
+  if (mConfig.encoding) {
+    unsigned int length = 0;
+    unsigned char* encoded =
+        mEncoder->encodeopus(samples, kPacketSamples, cmd->status == SPEECH_END, &length);
+    if (encoded == nullptr) {
+      SD_LOGE("encoding failed");
+    } else {
+      cmd->data = encoded;
+      cmd->len = static_cast<int>(length);
+    }
+    delete[] packet;
+  } else {
+    // Without encoding the command carries the PCM packet itself.
+    cmd->data = packet;
+    cmd->len = kPacketBytes;
+  }
+  // An encoded packet begins with a zero byte, so its text form is empty.
+  SD_LOGW(" encodeddata:len  :[%s]:[%d]", "", cmd->len);
+  mRecognizer->postCommand(cmd);
+}
+
+void AudioProcessor::finish() {
+  if (mEncoder != nullptr) mEncoder->shutdown();
+  SpeechDetector::getInstance()->destroy();
+  delete mEncoder;
+  mEncoder = nullptr;
+  mRecognizer->setAudioEnd(false);
+  if (mStopInvoked.load()) mRecognizer->postCommand(new StopCmd());
+  SD_LOGW("AudioProcessor thread exiting");
+  Recognizer* recognizer = mRecognizer;
+  recognizer->audioThreadEnded(this);
+  delete this;
+}

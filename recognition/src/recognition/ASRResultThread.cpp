@@ -1,0 +1,207 @@
+#include "ASRResultThread.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <system_error>
+
+#include "AsrLog.h"
+
+namespace {
+
+// Reads a decimal int at the start of `text` the way strtol does; false when
+// there is no number or it does not fit an int. `end` gets the rest.
+bool readInt(const char* text, int* value, const char** end) {
+  errno = 0;
+  char* stop = nullptr;
+  long v = std::strtol(text, &stop, 10);
+  if (stop == text || errno == ERANGE || v < INT_MIN || v > INT_MAX) return false;
+  *value = static_cast<int>(v);
+  if (end != nullptr) *end = stop;
+  return true;
+}
+
+const std::string& valueOf(const ResultMap& map, const char* key) {
+  static const std::string empty;
+  auto it = map.find(key);
+  return it == map.end() ? empty : it->second;
+}
+
+}  // namespace
+
+std::string replaceITNValues(std::string text, int startSeqNum) {
+  ASR_LOGW("replaceITNValues begin %s", text.c_str());
+  const long long offset = 10LL * (static_cast<long long>(startSeqNum) - 1);
+  std::string out;
+  size_t pos = 0;
+  while (pos < text.size()) {
+    size_t space = text.find(' ', pos);
+    std::string token = text.substr(pos, space == std::string::npos ? std::string::npos : space - pos);
+    pos = space == std::string::npos ? text.size() : space + 1;
+    int a = 0;
+    const char* rest = nullptr;
+    if (!readInt(token.c_str(), &a, &rest)) continue;
+    // The word after the number: what follows, up to the token's end.
+    while (*rest == ' ' || *rest == '\t') ++rest;
+    std::string word(rest);
+    if (word.empty() || word.size() < 4) continue;
+    int b = 0;
+    if (!readInt(word.c_str() + 4, &b, nullptr)) continue;
+    out += std::to_string(a + offset);
+    out += "_to_";
+    out += std::to_string(b + offset);
+    out += ' ';
+  }
+  ASR_LOGW("replaceITNValues end %s", out.c_str());
+  return out;
+}
+
+ASRResultThread::~ASRResultThread() {
+  if (mThread.joinable()) stopASRResultThread();
+  for (QueueItems* item : mQueue) delete item;
+}
+
+void ASRResultThread::start() {
+  ASR_LOGW("Start ASR Result Thread");
+  std::lock_guard<std::mutex> lock(mMutex);
+  if (mRunning) return;
+  mRunning = true;
+  try {
+    mThread = std::thread(&ASRResultThread::run, this);
+    ASR_LOGW("pthread_create success for ASR Result");
+  } catch (const std::system_error&) {
+    mRunning = false;
+    ASR_LOGE("pthread_create fail for ASR Result");
+  }
+}
+
+void ASRResultThread::addResponseToqueue(int sessionId, int order, ResultMap result) {
+  ASR_LOGW(" ASRResultThread::addResponseToqueue() begin id-%d, Order-%d", sessionId, order);
+  {
+    std::lock_guard<std::mutex> lock(mMutex);
+    if (mRunning) {
+      if (result.empty()) mEndedSessions.insert(sessionId);
+      mQueue.push_back(new QueueItems{sessionId, order, std::move(result)});
+      std::push_heap(mQueue.begin(), mQueue.end(), CmpASRresultPtrs());
+    }
+  }
+  // Every hand-over wakes the thread: a final may become deliverable by its
+  // own arrival or by the arrival of its session's end marker.
+  mCond.notify_all();
+  ASR_LOGW(" ASRResultThread::addResponseToqueue() exit");
+}
+
+ResultMap ASRResultThread::getMultiSessionResult() {
+  std::lock_guard<std::mutex> lock(mMutex);
+  return mMultiSessionResult;
+}
+
+void ASRResultThread::CancelASRResultThread() {
+  ASR_LOGW(" ASRResultThread::CancelASRResultThread() begin");
+  {
+    std::lock_guard<std::mutex> lock(mMutex);
+    for (QueueItems* item : mQueue) delete item;
+    mQueue.clear();
+    mEndedSessions.clear();
+    mMultiSessionResult.clear();
+  }
+  ASR_LOGW(" ASRResultThread::CancelASRResultThread() end");
+}
+
+void ASRResultThread::stopASRResultThread() {
+  ASR_LOGW(" ASRResultThread::stopASRResultThread() begin");
+  {
+    std::lock_guard<std::mutex> lock(mMutex);
+    mRunning = false;
+  }
+  mCond.notify_all();
+  if (mThread.joinable()) mThread.join();
+  CancelASRResultThread();
+  ASR_LOGW(" ASRResultThread::stopASRResultThread() exit");
+}
+
+int ASRResultThread::deliverableIndex() const {
+  if (mQueue.empty()) return -1;
+  const int session = mQueue.front()->sessionId;  // the lowest session queued
+  if (mEndedSessions.count(session) == 0) return -1;
+  int best = -1;
+  for (size_t i = 0; i < mQueue.size(); ++i) {
+    const QueueItems* item = mQueue[i];
+    if (item->sessionId != session || item->result.empty()) continue;
+    if (best < 0 || item->order < mQueue[static_cast<size_t>(best)]->order) best = static_cast<int>(i);
+  }
+  return best;
+}
+
+void ASRResultThread::removeAt(size_t index) {
+  delete mQueue[index];
+  mQueue.erase(mQueue.begin() + static_cast<std::ptrdiff_t>(index));
+  std::make_heap(mQueue.begin(), mQueue.end(), CmpASRresultPtrs());
+}
+
+void ASRResultThread::deliver(const QueueItems& item) {
+  ASR_LOGW(" Thread running Queue not empty ");
+  ASR_LOGW("ASR result is not empty");
+  ResultMap r = item.result;
+  ASR_LOGW("ITN value->[%s]", valueOf(r, "itn").c_str());
+  int startSeqNum = 0;
+  if (!readInt(valueOf(r, "startSeqNum").c_str(), &startSeqNum, nullptr)) startSeqNum = 0;
+  ASR_LOGW("start Seq Num->[%d]", startSeqNum);
+  r["itn"] = replaceITNValues(valueOf(r, "itn"), startSeqNum);
+
+  const int mode = mRecognizer->getAsrMode();
+  if (item.sessionId == mRecognizer->stoppedSessionId()) {
+    if (mode == 2) {
+      ASR_LOGW("notifyResult ()");
+      mRecognizer->notifyResult(r);
+    } else {
+      for (const auto& entry : r) {
+        ASR_LOGW("asr1 %s - %s", entry.first.c_str(), entry.second.c_str());
+        std::string& joined = mMultiSessionResult[entry.first];
+        ASR_LOGW("asr2 %s - %s", entry.first.c_str(), joined.c_str());
+        ASR_LOGW("asr2 %s - %s", entry.first.c_str(), joined.c_str());
+        joined += entry.second;
+        ASR_LOGW("asr3 %s - %s", entry.first.c_str(), joined.c_str());
+        ASR_LOGW("asr3 %s - %s", entry.first.c_str(), joined.c_str());
+      }
+      ASR_LOGW("NON- SENTENCE notifyResult ()");
+      mRecognizer->notifyResult(mMultiSessionResult);
+      mMultiSessionResult.clear();
+    }
+  } else if (mode == 2) {
+    mRecognizer->notifyPartialResult(r);
+  } else {
+    for (const auto& entry : r) {
+      std::string& joined = mMultiSessionResult[entry.first];
+      joined += entry.second;
+      joined += ' ';
+    }
+    if (mRecognizer->getAsrMode() == 1) mRecognizer->notifyPartialResult(mMultiSessionResult);
+  }
+}
+
+void ASRResultThread::run() {
+  for (;;) {
+    ASR_LOGW(" Thread running");
+    std::unique_lock<std::mutex> lock(mMutex);
+    int index = -1;
+    while (mRunning && (index = deliverableIndex()) < 0) mCond.wait(lock);
+    if (!mRunning) {
+      ASR_LOGW(" Thread not running");
+      break;
+    }
+    const int session = mQueue[static_cast<size_t>(index)]->sessionId;
+    deliver(*mQueue[static_cast<size_t>(index)]);
+    removeAt(static_cast<size_t>(index));
+    // The session's end marker goes once no final of the session waits.
+    bool resultsLeft = false;
+    for (const QueueItems* item : mQueue)
+      if (item->sessionId == session && !item->result.empty()) resultsLeft = true;
+    if (!resultsLeft) {
+      for (size_t i = mQueue.size(); i-- > 0;)
+        if (mQueue[i]->sessionId == session && mQueue[i]->result.empty()) removeAt(i);
+    }
+  }
+  ASR_LOGW(" ASRResultThread::run()  -> Thread Exit() -->");
+}

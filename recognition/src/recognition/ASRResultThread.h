@@ -1,0 +1,91 @@
+// Ordered delivery of a recognition's final results.
+//
+// A recognition may run over several stream instances. Each instance hands
+// its finals and, when its audio has ended, an end marker (an empty result
+// map) to this thread, numbered 1, 2, 3 ... in hand-over order. The thread
+// delivers finals in session order: a session's finals go out once its end
+// marker is queued (so the stopped session is known by then) and before
+// anything of a later session. The final of the stopped session goes to
+// onResults; finals of earlier sessions are, by recognition mode, joined to
+// it (mode 0), joined and delivered as partial results (mode 1), or
+// delivered on their own as partial results (mode 2). "itn" word timings are
+// shifted by the audio sent before the instance began.
+#ifndef ZR9ASR_RECOGNITION_ASRRESULTTHREAD_H
+#define ZR9ASR_RECOGNITION_ASRRESULTTHREAD_H
+
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+using ResultMap = std::map<std::string, std::string>;
+
+// What the result thread needs of its recognizer.
+class ResultDelivery {
+ public:
+  virtual ~ResultDelivery() = default;
+  virtual int getAsrMode() = 0;
+  virtual int stoppedSessionId() const = 0;
+  virtual void notifyResult(ResultMap result) = 0;
+  virtual void notifyPartialResult(ResultMap result) = 0;
+};
+
+struct QueueItems {
+  int sessionId;
+  int order;
+  ResultMap result;  // empty for an end marker
+};
+
+// Heap order: the lowest session id on top, within it the highest order.
+struct CmpASRresultPtrs {
+  bool operator()(const QueueItems* a, const QueueItems* b) const {
+    return b->sessionId < a->sessionId || (a->sessionId == b->sessionId && a->order < b->order);
+  }
+};
+
+// Shifts the "start_to_end" timing pairs of `text` by 10 units for every
+// packet sent before `startSeqNum`; tokens that are not such pairs are
+// dropped, and every kept pair is followed by one space.
+std::string replaceITNValues(std::string text, int startSeqNum);
+
+class ASRResultThread {
+ public:
+  ASRResultThread() = default;
+  ~ASRResultThread();
+  ASRResultThread(const ASRResultThread&) = delete;
+  ASRResultThread& operator=(const ASRResultThread&) = delete;
+
+  void setRecognizer(ResultDelivery* recognizer) { mRecognizer = recognizer; }
+
+  void start();
+  // Queues a final (non-empty `result`) or an end marker (empty) of a
+  // session and wakes the thread. Dropped while the thread is not running.
+  void addResponseToqueue(int sessionId, int order, ResultMap result);
+  // The finals of the recognition's earlier sessions joined so far.
+  ResultMap getMultiSessionResult();
+  // Discards every queued item and the joined finals.
+  void CancelASRResultThread();
+  // Ends and joins the thread, then discards what is left.
+  void stopASRResultThread();
+
+ private:
+  void run();
+  // Index of the item to deliver now, or -1.
+  int deliverableIndex() const;
+  void deliver(const QueueItems& item);
+  void removeAt(size_t index);
+
+  bool mRunning = false;
+  std::vector<QueueItems*> mQueue;
+  std::set<int> mEndedSessions;  // sessions whose end marker was queued
+  ResultDelivery* mRecognizer = nullptr;
+  std::thread mThread;
+  std::mutex mMutex;
+  std::condition_variable mCond;
+  ResultMap mMultiSessionResult;
+};
+
+#endif  // ZR9ASR_RECOGNITION_ASRRESULTTHREAD_H

@@ -1,0 +1,8 @@
+#include "Cmd.h"
+
+#include "AsrLog.h"
+
+SendCmd::~SendCmd() {
+  ASR_LOGW(" ~SendCmd()");
+  delete[] data;
+}

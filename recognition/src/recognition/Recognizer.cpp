@@ -1,0 +1,259 @@
+#include "Recognizer.h"
+
+#include <system_error>
+#include <utility>
+
+#include "AsrLog.h"
+#include "AudioProcessor.h"
+#include "Config.h"
+#include "ResponseHandler.h"
+
+Recognizer::Recognizer(Config* config) : mConfig(config) {
+  ASR_LOGW("ASR::Recognizer -> Start Thread -->");
+  try {
+    mCmdThread = std::thread(&Recognizer::commandThreadRun, this);
+    mCmdThreadStarted = true;
+    ASR_LOGW("ASR::Recognizer -> Thread created -->");
+  } catch (const std::system_error& e) {
+    ASR_LOGE("ASR::Recognizer -> Thread creation failed %s", e.what());
+  }
+}
+
+Recognizer::~Recognizer() {
+  // Runs on the command thread itself after a DestroyCmd: its handle was
+  // handed to the destroyer, who joins it.
+  if (mCmdThread.joinable()) {
+    if (mCmdThread.get_id() == std::this_thread::get_id()) {
+      mCmdThread.detach();
+    } else {
+      mCmdThread.join();
+    }
+  }
+  reapAudioThread();
+  for (Cmd* cmd : mCmdQueue) delete cmd;
+  for (AudioBufferNode* node : mAudioQueue) delete node;
+}
+
+std::thread Recognizer::releaseCommandThread() { return std::move(mCmdThread); }
+
+void Recognizer::postCommand(Cmd* cmd) {
+  if (cmd->clearQueues) {
+    ASR_LOGW(" Cancel CMD posted %d", cmd->type);
+    clearAllQueues();
+  } else {
+    ASR_LOGW(" other thanCancel CMD posted %d", cmd->type);
+  }
+  {
+    std::lock_guard<std::mutex> lock(mCmdMutex);
+    mCmdQueue.push_back(cmd);
+  }
+  mCmdCond.notify_one();
+}
+
+void Recognizer::clearAllQueues() {
+  ASR_LOGW("clearAllQueues ");
+  for (;;) {
+    Cmd* cmd = nullptr;
+    {
+      std::lock_guard<std::mutex> lock(mCmdMutex);
+      if (mCmdQueue.empty()) break;
+      cmd = mCmdQueue.front();
+      mCmdQueue.pop_front();
+    }
+    delete cmd;
+  }
+  clearAudioQueue();
+}
+
+void Recognizer::clearAudioQueue() {
+  for (;;) {
+    AudioBufferNode* node = nullptr;
+    {
+      std::lock_guard<std::mutex> lock(mAudioMutex);
+      if (mAudioQueue.empty()) break;
+      node = mAudioQueue.front();
+      mAudioQueue.pop_front();
+    }
+    delete node;
+  }
+}
+
+bool Recognizer::hasQueuedAudio() {
+  std::lock_guard<std::mutex> lock(mAudioMutex);
+  return !mAudioQueue.empty();
+}
+
+void Recognizer::appendAudio(AudioBufferNode* node) {
+  {
+    std::lock_guard<std::mutex> lock(mAudioMutex);
+    mAudioQueue.push_back(node);
+  }
+  mAudioCond.notify_all();
+}
+
+AudioBufferNode* Recognizer::readAudioBuffer() {
+  ASR_LOGE("AudioProcessor reading audio buffer IN");
+  AudioBufferNode* node = nullptr;
+  {
+    std::unique_lock<std::mutex> lock(mAudioMutex);
+    mAudioCond.wait(lock, [this] { return !mAudioQueue.empty() || mAudioEnd; });
+    if (!mAudioQueue.empty()) {
+      node = mAudioQueue.front();
+      mAudioQueue.pop_front();
+    }
+  }
+  ASR_LOGE("AudioProcessor reading audio buffer OUT");
+  return node;
+}
+
+void Recognizer::setAudioEnd(bool ended) {
+  {
+    std::lock_guard<std::mutex> lock(mAudioMutex);
+    mAudioEnd = ended;
+  }
+  mAudioCond.notify_all();
+}
+
+void Recognizer::handleMessage(Cmd* cmd) {
+  ASR_LOGW("CmdType is %d", cmd->type);
+  ASR_LOGW("No Stitching");
+  if (CmdHandler* handler = mCmdHandler.load()) cmd->execute(handler);
+}
+
+void Recognizer::commandThreadRun(Recognizer* self) {
+  if (self == nullptr) return;
+  for (;;) {
+    Cmd* cmd = nullptr;
+    {
+      std::unique_lock<std::mutex> lock(self->mCmdMutex);
+      self->mCmdCond.wait(lock, [self] { return !self->mCmdQueue.empty(); });
+      cmd = self->mCmdQueue.front();
+      self->mCmdQueue.pop_front();
+    }
+    if (cmd == nullptr) {
+      ASR_LOGW("Recognizer null command !!!");
+      continue;
+    }
+    self->handleMessage(cmd);
+    const int type = cmd->type;
+    delete cmd;
+    if (type == 7) break;
+  }
+  ASR_LOGW("_recognizer_threadrun_cb -> Thread Exit() -->");
+  delete self;
+}
+
+// --- audio thread hand-over --------------------------------------------------
+
+bool Recognizer::startAudioThread(AudioProcessor* processor, void (*body)(AudioProcessor*)) {
+  reapAudioThread();
+  std::lock_guard<std::mutex> lock(mHandOverMutex);
+  mAudioProcessor = processor;
+  mAudioRunning = true;
+  try {
+    mAudioThread = std::thread(body, processor);
+  } catch (const std::system_error&) {
+    mAudioRunning = false;
+    mAudioProcessor = nullptr;
+    return false;
+  }
+  return true;
+}
+
+void Recognizer::audioThreadEnded(AudioProcessor* processor) {
+  {
+    std::lock_guard<std::mutex> lock(mHandOverMutex);
+    if (mAudioProcessor == processor) mAudioProcessor = nullptr;
+    mAudioRunning = false;
+  }
+  mHandOverCond.notify_all();
+}
+
+void Recognizer::completeAudio() {
+  std::lock_guard<std::mutex> lock(mHandOverMutex);
+  if (mAudioRunning && mAudioProcessor != nullptr) mAudioProcessor->completeaudioprocessing();
+}
+
+void Recognizer::exitAudio() {
+  {
+    std::unique_lock<std::mutex> lock(mHandOverMutex);
+    if (mAudioRunning && mAudioProcessor != nullptr) mAudioProcessor->exit();
+    mHandOverCond.wait(lock, [this] { return !mAudioRunning; });
+    mAudioProcessor = nullptr;
+  }
+  reapAudioThread();
+}
+
+bool Recognizer::isAudioRunning() {
+  std::lock_guard<std::mutex> lock(mHandOverMutex);
+  return mAudioRunning;
+}
+
+void Recognizer::reapAudioThread() {
+  std::thread ended;
+  {
+    std::lock_guard<std::mutex> lock(mHandOverMutex);
+    if (!mAudioRunning) ended = std::move(mAudioThread);
+  }
+  if (ended.joinable()) ended.join();
+}
+
+// --- notifications -------------------------------------------------------------
+
+void Recognizer::notifyStartOfSpeech() {
+  ResponseHandler* handler = mResponseHandler.load();
+  if (handler == nullptr || !mConfig->getIsSpeechDetectionNotificationRequired()) return;
+  ASR_LOGW("ASR::Recognizer notifyStartOfSpeech() ");
+  handler->onSpeechStarted();
+}
+
+void Recognizer::notifyEndOfSpeech() {
+  ResponseHandler* handler = mResponseHandler.load();
+  if (handler == nullptr || !mConfig->getIsSpeechDetectionNotificationRequired()) return;
+  ASR_LOGW("ASR::Recognizer notifyEndOfSpeech() ");
+  handler->onSpeechEnded();
+}
+
+void Recognizer::notifyReadyForSpeech(void* p) {
+  ResponseHandler* handler = mResponseHandler.load();
+  if (handler == nullptr || !mConfig->getIsSpeechDetectionNotificationRequired()) return;
+  ASR_LOGW("ASR::Recognizer notifyReadyForSpeech() ");
+  handler->onReadyForSpeech(p);
+}
+
+void Recognizer::notifyRMSresult(int value) {
+  ResponseHandler* handler = mResponseHandler.load();
+  if (handler == nullptr) return;
+  ASR_LOGW("ASR::Recognizer notifyRMSresult() ");
+  handler->onRMSresult(value);
+}
+
+void Recognizer::notifyErrorString(std::string text) {
+  ResponseHandler* handler = mResponseHandler.load();
+  if (handler == nullptr) return;
+  ASR_LOGE("ASR::Recognizer notifyErrorString() ");
+  handler->onErrorString(text);
+}
+
+void Recognizer::notifyPartialResult(std::map<std::string, std::string> result) {
+  ResponseHandler* handler = mResponseHandler.load();
+  if (handler == nullptr) return;
+  ASR_LOGW("ASR::Recognizer notifyPartialResult() ");
+  handler->onPartialResult(result);
+}
+
+void Recognizer::notifyResult(std::map<std::string, std::string> result) {
+  ResponseHandler* handler = mResponseHandler.load();
+  if (handler == nullptr) return;
+  ASR_LOGW("ASR::Recognizer onResult() ");
+  handler->onResult(result);
+}
+
+void Recognizer::notifyError(std::string text) {
+  ResponseHandler* handler = mResponseHandler.load();
+  if (handler == nullptr) return;
+  clearAudioQueue();
+  exitAudio();
+  ASR_LOGE("ASR::Recognizer notifyError() ");
+  handler->onError(text);
+}

@@ -1,0 +1,140 @@
+// Base of the inner recognizer: the command queue and its thread, the audio
+// queue that sendAudio fills and the audio thread drains, the hand-over of
+// the running recognition's audio thread, and the notifications that reach
+// the caller's listener.
+//
+// Locks: the command queue and the audio queue each have one mutex and one
+// condition; the two are never held together, and commands and audio blocks
+// are deleted outside them. The audio hand-over mutex guards the audio
+// thread's processor, its running indicator and its thread object.
+#ifndef ZR9ASR_RECOGNITION_RECOGNIZER_H
+#define ZR9ASR_RECOGNITION_RECOGNIZER_H
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "Cmd.h"
+
+class AudioProcessor;
+class Config;
+class ResponseHandler;
+
+// One block of caller audio in the audio queue; owns a copy of the bytes.
+struct AudioBufferNode {
+  AudioBufferNode(unsigned char* data, unsigned int size, bool flag)
+      : data(data), size(size), flag(flag) {}
+  ~AudioBufferNode() { delete[] data; }
+  AudioBufferNode(const AudioBufferNode&) = delete;
+  AudioBufferNode& operator=(const AudioBufferNode&) = delete;
+
+  unsigned char* data;
+  unsigned int size;
+  bool flag;  // the flag given to sendAudio; nothing reads it
+  std::mutex mutex;  // kept with the block; nothing locks it
+};
+
+class Recognizer {
+ public:
+  explicit Recognizer(Config* config);
+  virtual ~Recognizer();
+  Recognizer(const Recognizer&) = delete;
+  Recognizer& operator=(const Recognizer&) = delete;
+
+  virtual void abort() {}
+  virtual int getTotalFrames() { return 0; }
+  virtual void updateTotalFrames(int) {}
+
+  // Appends `cmd` to the command queue and wakes the command thread. A
+  // command with clearQueues first empties both queues. Any thread.
+  void postCommand(Cmd* cmd);
+  // Deletes every queued command and frees every queued audio block.
+  void clearAllQueues();
+  // Appends one block of caller audio and wakes the audio thread.
+  void appendAudio(AudioBufferNode* node);
+  // The next audio block, waiting for one; null once the queue is empty and
+  // the end flag is set. The audio thread only; the caller owns the node.
+  AudioBufferNode* readAudioBuffer();
+  // Sets the audio end flag (or clears it) and wakes the audio thread.
+  void setAudioEnd(bool ended);
+  // Frees every queued audio block.
+  void clearAudioQueue();
+  // True while audio blocks wait in the queue.
+  bool hasQueuedAudio();
+  // Executes one command on the command thread.
+  void handleMessage(Cmd* cmd);
+
+  // Hands the command thread to the caller, who posts a DestroyCmd and joins
+  // it; the command thread deletes this recognizer before it ends.
+  std::thread releaseCommandThread();
+  bool commandThreadStarted() const { return mCmdThreadStarted; }
+
+  void setResponseHandler(ResponseHandler* handler) { mResponseHandler.store(handler); }
+  ResponseHandler* responseHandler() const { return mResponseHandler.load(); }
+  Config* config() const { return mConfig; }
+
+  // --- the audio thread of the running recognition -------------------------
+  // Starts `processor`'s thread running `body`; returns false (and leaves the
+  // indicator clear) when the thread could not be made.
+  bool startAudioThread(AudioProcessor* processor, void (*body)(AudioProcessor*));
+  // Called by the audio thread as it ends: forgets `processor` and clears the
+  // running indicator. The thread frees the processor afterwards.
+  void audioThreadEnded(AudioProcessor* processor);
+  // Input ended by a stop: tells the running audio thread, does not wait.
+  void completeAudio();
+  // Input ended by a cancel, an error or destruction: tells the running audio
+  // thread, waits until it has ended and reaps its thread.
+  void exitAudio();
+  bool isAudioRunning();
+
+  // --- notifications (any thread; nothing happens without a handler) --------
+  void notifyStartOfSpeech();
+  void notifyEndOfSpeech();
+  void notifyReadyForSpeech(void* p);
+  void notifyRMSresult(int value);
+  void notifyErrorString(std::string text);
+  void notifyPartialResult(std::map<std::string, std::string> result);
+  void notifyResult(std::map<std::string, std::string> result);
+  // Stops the recognition's audio (queue and thread), then forwards `text`.
+  virtual void notifyError(std::string text);
+
+  int stoppedSessionId() const { return mStoppedSessionId.load(); }
+
+ protected:
+  void setCmdHandler(CmdHandler* handler) { mCmdHandler.store(handler); }
+  void setStoppedSessionId(int id) { mStoppedSessionId.store(id); }
+
+  Config* mConfig;
+
+ private:
+  static void commandThreadRun(Recognizer* self);
+  void reapAudioThread();
+
+  std::atomic<CmdHandler*> mCmdHandler{nullptr};
+  std::atomic<ResponseHandler*> mResponseHandler{nullptr};
+
+  std::deque<Cmd*> mCmdQueue;
+  std::mutex mCmdMutex;
+  std::condition_variable mCmdCond;
+
+  std::deque<AudioBufferNode*> mAudioQueue;
+  std::mutex mAudioMutex;
+  std::condition_variable mAudioCond;
+  bool mAudioEnd = false;
+
+  std::mutex mHandOverMutex;
+  std::condition_variable mHandOverCond;
+  bool mAudioRunning = false;
+  AudioProcessor* mAudioProcessor = nullptr;
+  std::thread mAudioThread;
+
+  std::atomic<int> mStoppedSessionId{-1};
+  std::thread mCmdThread;
+  bool mCmdThreadStarted = false;
+};
+
+#endif  // ZR9ASR_RECOGNITION_RECOGNIZER_H
