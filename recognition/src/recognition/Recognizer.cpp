@@ -184,6 +184,17 @@ void Recognizer::exitAudio() {
   reapAudioThread();
 }
 
+void Recognizer::finishPreviousAudio() {
+  {
+    std::unique_lock<std::mutex> lock(mHandOverMutex);
+    if (mAudioRunning && mAudioProcessor != nullptr && mAudioProcessor->isRunning()) {
+      mAudioProcessor->exit();
+    }
+    mHandOverCond.wait(lock, [this] { return !mAudioRunning; });
+  }
+  reapAudioThread();
+}
+
 bool Recognizer::isAudioRunning() {
   std::lock_guard<std::mutex> lock(mHandOverMutex);
   return mAudioRunning;

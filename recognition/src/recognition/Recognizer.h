@@ -90,6 +90,9 @@ class Recognizer {
   // thread, waits until it has ended and reaps its thread.
   void exitAudio();
   bool isAudioRunning();
+  // Before a new recognition's audio thread: lets a draining audio thread
+  // finish (or ends one that still takes input) and reaps it.
+  void finishPreviousAudio();
 
   // --- notifications (any thread; nothing happens without a handler) --------
   void notifyStartOfSpeech();

@@ -1,0 +1,42 @@
+// Object interface of the recognition client library.
+//
+//   Config config;                       // settings (locale, asrMode, server, ...)
+//   ISpeechRecognizer* r = createSpeechRecognizerObject(config);
+//   r->setListener(&listener);
+//   r->startListening();
+//   r->sendAudio(pcm, bytes, false);     // 16-bit mono PCM, any number of times
+//   r->stopListening();                  // or cancelRecognition()
+//   ...                                  // next recognition: create + start again
+//   r->destroy();                        // ends it all; r is invalid afterwards
+//
+// There is one recognizer per process: createSpeechRecognizerObject returns
+// the same object each time, keeping its inner recognizer when locale,
+// recognition type and server address are unchanged and replacing it
+// otherwise. None of the operations reports an error: failures reach the
+// listener through onError. Callbacks arrive on the library's threads.
+// createSpeechRecognizerObject, setListener and destroy are called from one
+// thread at a time, never while another operation runs.
+#ifndef ZR9ASR_RECOGNITION_ISPEECHRECOGNIZER_H
+#define ZR9ASR_RECOGNITION_ISPEECHRECOGNIZER_H
+
+#include "Config.h"
+#include "RecognitionListener.h"
+#include "zr9asr_export.h"
+
+class ZR9ASR_EXPORT ISpeechRecognizer {
+ public:
+  virtual void setListener(RecognitionListener* listener) = 0;
+  virtual void startListening() = 0;
+  virtual void stopListening() = 0;
+  virtual void cancelRecognition() = 0;
+  // Copies `length` bytes of PCM; `flag` is kept with them and not used.
+  virtual void sendAudio(unsigned char* data, unsigned int length, bool flag) = 0;
+  virtual void destroy() = 0;
+  virtual ~ISpeechRecognizer() = default;
+};
+
+// The process-wide recognizer for these settings (copied; the caller's
+// object is not kept).
+ZR9ASR_EXPORT ISpeechRecognizer* createSpeechRecognizerObject(Config config);
+
+#endif  // ZR9ASR_RECOGNITION_ISPEECHRECOGNIZER_H

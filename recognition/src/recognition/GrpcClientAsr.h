@@ -1,0 +1,119 @@
+// A stream instance: one recognition session over its own TLS channel and
+// one bidirectional Asr2Stream call of dict.DictService.
+//
+// The recognizer's command thread opens the instance, writes the Init
+// (prepare), one AudioData per packet (send) and a last AudioData carrying
+// only the end flag (process); the client never half-closes the call. The
+// instance's reader thread (StreamReader) reads the responses: finals go to
+// the result thread in order, partial transcriptions (recognition mode 1)
+// straight to the recognizer, and a failure status becomes one onError.
+//
+// cancel() and close() end the call through gRPC (TryCancel) and join the
+// reader thread; while either runs the reader thread delivers nothing more.
+// An instance is opened once in its life; after cancel or close it opens no
+// call any more.
+#ifndef ZR9ASR_RECOGNITION_GRPCCLIENTASR_H
+#define ZR9ASR_RECOGNITION_GRPCCLIENTASR_H
+
+#include <grpcpp/grpcpp.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <ctime>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "IAsrWrapper.h"
+#include "index.grpc.pb.h"
+
+class ASRResultThread;
+class Config;
+class OrvaneRecognizer;
+
+// "tr-<local time>.695Z-8a340a40".
+std::string genConvId();
+// Milliseconds since the epoch.
+uint64_t genReqId();
+
+class GrpcClientAsr : public IAsrWrapper {
+ public:
+  using ResultMap = std::map<std::string, std::string>;
+  using Stream = grpc::ClientReaderWriter<dict::Asr2Request, dict::Asr2Response>;
+
+  GrpcClientAsr(int sessionId, OrvaneRecognizer* recognizer, Config* config,
+                ASRResultThread* resultThread);
+  ~GrpcClientAsr() override;
+  GrpcClientAsr(const GrpcClientAsr&) = delete;
+  GrpcClientAsr& operator=(const GrpcClientAsr&) = delete;
+
+  bool close() override;
+  bool send(unsigned char* data, int length) override;
+  bool cancel() override;
+  bool isSpeechTimeLimitExceeded() override;
+
+  // Writes the platform's RPC log settings to the preference store.
+  void construct();
+  // Makes the channel and the call and starts the reader thread; a second
+  // open changes nothing. False once the instance was cancelled or closed.
+  bool open(bool unused);
+  // Writes the session's Init. False without a call.
+  bool prepare(int mode);
+  // Writes the end flag and queues the instance's end marker.
+  bool process(ResultMap unused);
+  void setSeqNum(int seqNum) { mStartSeqNum.store(seqNum); }
+  int sessionId() const { return mSessionId; }
+  // The open flag, read under the state mutex.
+  bool isOpened();
+
+  void printSession();
+  void updateTimeStamp();
+  std::string getLocale();
+  std::string getServerAddress();
+  std::string _getConversationid() { return std::string(); }
+  bool requestNlg(ResultMap unused);
+  void _setClientCtx(grpc::ClientContext* ctx);
+  void _setChannel(std::shared_ptr<grpc::Channel> channel);
+  void _setStream(std::shared_ptr<Stream> stream);
+  bool _getSreamThreadRunning() { return false; }
+
+  // Turns one response into a result map and hands it on.
+  void resultasr(const dict::Asr2Response* response);
+  // Reports a failed call to the recognizer (only `message` is used).
+  void reportError(int code, std::string message, std::string details, int unused);
+
+ private:
+  static void StreamReader(GrpcClientAsr* instance);
+  // True while a cancel or close of this instance runs (a try-lock probe).
+  bool cancelUnderWay();
+  void setUpChannel();
+  bool _createStreamThread();
+  void _cancelStreamThread();
+  // TryCancel on the call and join of the reader thread, under mCancelMutex.
+  void endCall();
+
+  std::atomic<bool> isAsrReady{false};
+  std::shared_ptr<Stream> mStream;
+  OrvaneRecognizer* const mRecognizer;
+  grpc::ClientContext* mClientCtx = nullptr;
+  const int mSessionId;
+  std::time_t mTimeStamp = 0;
+  std::thread mStreamThread;
+  Config* const mConfig;
+  ASRResultThread* const mResultThread;
+  std::shared_ptr<grpc::Channel> mChannel;
+  std::unique_ptr<dict::DictService::Stub> mStub;
+  std::mutex mStateMutex;
+  std::mutex mOpenMutex;
+  std::mutex mCancelMutex;
+  bool mOpened = false;
+  bool mEnded = false;  // cancelled or closed: no call is opened any more
+  std::condition_variable mOpenCond;
+  std::atomic<int> mStartSeqNum{0};
+  std::atomic<int> mResponseOrder{0};
+};
+
+#endif  // ZR9ASR_RECOGNITION_GRPCCLIENTASR_H

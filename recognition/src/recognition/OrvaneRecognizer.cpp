@@ -1,0 +1,492 @@
+#include "OrvaneRecognizer.h"
+
+#include <utility>
+
+#include "AsrLog.h"
+#include "AudioProcessor.h"
+#include "Config.h"
+#include "GrpcClientAsr.h"
+
+OrvaneRecognizer::OrvaneRecognizer(Config* config) : Recognizer(config) {
+  ASR_LOGW(" : OrvaneRecognizer() %p", static_cast<void*>(config));
+  setState(IDLE);
+  setAsrMode();
+  mCancelled = false;
+  mNextSessionId = 1;
+  mTotalFrames = 0;
+  mResultThread = new ASRResultThread();
+  mResultThread->setRecognizer(this);
+  mResultThread->start();
+  newQuilloInstance();
+  if (GrpcClientAsr* current = mCurInstance.load()) current->construct();
+  mHandler = new OrvaneCmdHandler(this);
+  setCmdHandler(mHandler);
+}
+
+OrvaneRecognizer::~OrvaneRecognizer() {
+  ASR_LOGW("~OrvaneRecognizer() destruct");
+  setCmdHandler(nullptr);
+  delete mHandler;
+  if (mResultThread != nullptr) {
+    mResultThread->stopASRResultThread();
+    delete mResultThread;
+  }
+  std::lock_guard<std::mutex> lock(mInstanceMutex);
+  for (auto& entry : instanceList) delete entry.second;
+  instanceList.clear();
+  for (GrpcClientAsr* instance : mDropped) delete instance;
+  mDropped.clear();
+}
+
+GrpcClientAsr* OrvaneRecognizer::makeInstance() {
+  return new GrpcClientAsr(mNextSessionId.fetch_add(1), this, mConfig, mResultThread);
+}
+
+void OrvaneRecognizer::enter(GrpcClientAsr* instance) {
+  std::lock_guard<std::mutex> lock(mInstanceMutex);
+  instanceList[instance->sessionId()] = instance;
+}
+
+size_t OrvaneRecognizer::instanceCount() {
+  std::lock_guard<std::mutex> lock(mInstanceMutex);
+  return instanceList.size();
+}
+
+void OrvaneRecognizer::newQuilloInstance() {
+  ASR_LOGW("in newQuilloInstance");
+  GrpcClientAsr* current = makeInstance();
+  mCurInstance.store(current);
+  enter(current);
+  ASR_LOGW("in newQuilloInstance-created mCurInstance %p", static_cast<void*>(current));
+  GrpcClientAsr* next = makeInstance();
+  mNextInstance.store(next);
+  enter(next);
+  ASR_LOGW("in newQuilloInstance-created mNextInstance %p", static_cast<void*>(next));
+}
+
+void OrvaneRecognizer::setAsrMode() {
+  static const std::map<std::string, int> kModes = {
+      {"stt.recognition.type.FREE", 0},         {"stt.recognition.type.SEARCH", 0},
+      {"stt.recognition.type.WEB_SEARCH", 0},   {"stt.recognition.type.MAP", 0},
+      {"stt.recognition.type.FREE.PARTIAL", 1}, {"stt.recognition.type.VOICEMEMO", 2},
+  };
+  auto it = kModes.find(mConfig->getASRMode());
+  if (it != kModes.end()) mAsrMode.store(it->second);
+}
+
+void OrvaneRecognizer::startProcessingAudio(Config* config) {
+  mConfig = config;
+  setAsrMode();
+  {
+    std::lock_guard<std::mutex> lock(mCancelMutex);
+    mCancelled = false;
+  }
+  AudioProcessorConfig audio;
+  audio.samplingRate = mConfig->getSamplingRate();
+  audio.epdThresholdMs = mConfig->getEPDThresholdDuration();
+  audio.speechThresholdMs = 1;
+  audio.encoding = mConfig->getIsEncodingRequired();
+  audio.speechDetection = mConfig->getIsSpeechDetectionRequired();
+  audio.noiseSeparation = mConfig->getIsEnableNoiseSeparation();
+  audio.reserved1 = false;
+  audio.reserved2 = false;
+  audio.recordedBufferNeeded = mConfig->getIsRecordedBufferNeeded();
+  audio.recordingRequired = mConfig->getIsRecordingRequired();
+  audio.epdSessionEnd = mConfig->getIsEPDSessionEnd();
+  // The previous recognition's audio thread releases the shared speech
+  // detector as it ends; the new one may only set it up after that.
+  finishPreviousAudio();
+  AudioProcessor* processor = new AudioProcessor(audio, this);
+  if (!processor->start()) delete processor;
+  mResultThread->CancelASRResultThread();
+
+  std::unique_lock<std::mutex> lock(mInstanceMutex);
+  if (instanceList.empty()) {
+    ASR_LOGW("startProcessingAudio() instanceList.size() is ZERO");
+    mNextSessionId = 1;
+    mTotalFrames = 0;
+    lock.unlock();
+    newQuilloInstance();
+    lock.lock();
+  }
+  if (instanceList.size() == 1) {
+    if (mNextInstance.load() == nullptr) {
+      ASR_LOGW("startProcessingAudio() instanceList.size() is 1");
+      GrpcClientAsr* next = makeInstance();
+      instanceList[next->sessionId()] = next;
+      mNextInstance.store(next);
+      ASR_LOGW("in startProcessingAudio()-created mNextInstance %p", static_cast<void*>(next));
+    }
+    if (instanceList.size() == 1 && mCurInstance.load() == nullptr) {
+      ASR_LOGW("startProcessingAudio() instanceList.size() is 1");
+      GrpcClientAsr* current = makeInstance();
+      instanceList[current->sessionId()] = current;
+      mCurInstance.store(current);
+      ASR_LOGW("in startProcessingAudio()-created mCurInstance %p", static_cast<void*>(current));
+    }
+  }
+  lock.unlock();
+  ASR_LOGW("startProcessingAudio() Cur %p, Next %p", static_cast<void*>(mCurInstance.load()),
+           static_cast<void*>(mNextInstance.load()));
+}
+
+void OrvaneRecognizer::stopProcessingAudio() {
+  completeAudio();
+  ASR_LOGW("stopProcessingAudio()");
+}
+
+void OrvaneRecognizer::cancelProcessingAudio() {
+  clearAudioQueue();
+  exitAudio();
+  ASR_LOGW("cancelProcessingAudio()");
+}
+
+void OrvaneRecognizer::abort() {
+  cancelProcessingAudio();
+  setCancelled();
+  GrpcClientAsr* current = mCurInstance.exchange(nullptr);
+  GrpcClientAsr* next = mNextInstance.exchange(nullptr);
+  std::vector<GrpcClientAsr*> others;
+  {
+    std::lock_guard<std::mutex> lock(mInstanceMutex);
+    for (auto& entry : instanceList) {
+      if (entry.second != current && entry.second != next) others.push_back(entry.second);
+      mDropped.push_back(entry.second);
+    }
+    instanceList.clear();
+  }
+  if (current != nullptr) current->cancel();
+  ASR_LOGW("in abort()");
+  if (next != nullptr) next->cancel();
+  // Earlier instances still reading their finals belong to the cancelled
+  // recognition too: nothing of theirs may reach the next one.
+  for (GrpcClientAsr* instance : others) instance->cancel();
+  mResultThread->CancelASRResultThread();
+}
+
+void OrvaneRecognizer::DeleteAllInstances() {
+  std::vector<GrpcClientAsr*> instances;
+  {
+    std::lock_guard<std::mutex> lock(mInstanceMutex);
+    ASR_LOGW("DeleteAllInstances Total Instances :[%zu] ", instanceList.size());
+    for (auto& entry : instanceList) instances.push_back(entry.second);
+  }
+  for (GrpcClientAsr* instance : instances) instance->close();
+  std::lock_guard<std::mutex> lock(mInstanceMutex);
+  ASR_LOGW("DeleteAllInstances Instances :[%zu] ", instanceList.size());
+  for (auto& entry : instanceList) mDropped.push_back(entry.second);
+  instanceList.clear();
+}
+
+void OrvaneRecognizer::reapDroppedInstances() {
+  std::vector<GrpcClientAsr*> reaped;
+  {
+    std::lock_guard<std::mutex> lock(mInstanceMutex);
+    std::vector<GrpcClientAsr*> kept;
+    for (GrpcClientAsr* instance : mDropped) {
+      if (instance == mCurInstance.load() || instance == mNextInstance.load()) {
+        kept.push_back(instance);
+      } else {
+        reaped.push_back(instance);
+      }
+    }
+    mDropped.swap(kept);
+  }
+  for (GrpcClientAsr* instance : reaped) {
+    instance->cancel();
+    delete instance;
+  }
+}
+
+void OrvaneRecognizer::shutdown() {
+  ASR_LOGW("Shutting down recognizer %lu", 0UL);
+  cancelProcessingAudio();
+  reset();
+  closeAllInstances();
+  mResultThread->stopASRResultThread();
+  delete mResultThread;
+  mResultThread = nullptr;
+  mTotalFrames = 0;
+}
+
+void OrvaneRecognizer::setState(orvanerecog_state state) {
+  ASR_LOGW("State::[%d]:[%d]", static_cast<int>(mState.load()), static_cast<int>(state));
+  mState.store(state);
+}
+
+void OrvaneRecognizer::setSeqNum(int seqNum) {
+  if (GrpcClientAsr* current = mCurInstance.load()) current->setSeqNum(seqNum);
+}
+
+int OrvaneRecognizer::getCurInstanceSessId() {
+  GrpcClientAsr* current = mCurInstance.load();
+  return current != nullptr ? current->sessionId() : 0;
+}
+
+bool OrvaneRecognizer::speechTimeLimitExceeded() {
+  GrpcClientAsr* current = mCurInstance.load();
+  return current != nullptr && current->isSpeechTimeLimitExceeded();
+}
+
+bool OrvaneRecognizer::quilloOpen() {
+  GrpcClientAsr* current = mCurInstance.load();
+  return current != nullptr && current->open(false);
+}
+
+bool OrvaneRecognizer::quilloPrepare() {
+  GrpcClientAsr* current = mCurInstance.load();
+  return current != nullptr && current->prepare(2);
+}
+
+bool OrvaneRecognizer::quilloSend(unsigned char* data, int len) {
+  GrpcClientAsr* current = mCurInstance.load();
+  return current != nullptr && current->send(data, len);
+}
+
+bool OrvaneRecognizer::quilloProcess(bool, std::map<std::string, std::string> result) {
+  GrpcClientAsr* current = mCurInstance.load();
+  return current != nullptr && current->process(std::move(result));
+}
+
+void OrvaneRecognizer::openNextInstance() {
+  GrpcClientAsr* next = mNextInstance.load();
+  if (next == nullptr || next->isOpened()) return;
+  ASR_LOGW("calling openAsync() from start()->openNextInstance()");
+  next->open(false);
+}
+
+void OrvaneRecognizer::openNextInstanceOnSwitch() {
+  GrpcClientAsr* next = mNextInstance.load();
+  if (next == nullptr || next->isOpened()) return;
+  ASR_LOGW("calling openAsync() from switchInstance()");
+  next->open(false);
+}
+
+void OrvaneRecognizer::switchInstance() {
+  {
+    std::lock_guard<std::mutex> cancelLock(mCancelMutex);
+    mCurInstance.store(mNextInstance.load());
+    ASR_LOGW("switchInstance() mAvailableInstance exist and isSpeechTimeLimitExceeded End");
+    GrpcClientAsr* next = makeInstance();
+    mNextInstance.store(next);
+    enter(next);
+  }
+  ASR_LOGW("inside switchInstance()");
+}
+
+void OrvaneRecognizer::switchInstanceOnCancel() {
+  GrpcClientAsr* current = mCurInstance.load();
+  GrpcClientAsr* next = mNextInstance.load();
+  if (current != nullptr && next != nullptr) {
+    if (current->isOpened()) return;
+    ASR_LOGW("switchInstanceOnCancel() current is not open ");
+  } else if (current == nullptr && next != nullptr) {
+    ASR_LOGW("switchInstanceOnCancel() current is NULL ");
+  } else {
+    return;
+  }
+  mCurInstance.store(next);
+  GrpcClientAsr* fresh = makeInstance();
+  mNextInstance.store(fresh);
+  enter(fresh);
+}
+
+void OrvaneRecognizer::closeAllInstances() {
+  std::vector<GrpcClientAsr*> instances;
+  {
+    std::lock_guard<std::mutex> lock(mInstanceMutex);
+    ASR_LOGW("Start Total Instances :[%zu] ", instanceList.size());
+    for (auto& entry : instanceList) instances.push_back(entry.second);
+    for (GrpcClientAsr* dropped : mDropped) instances.push_back(dropped);
+    instanceList.clear();
+    mDropped.clear();
+  }
+  mCurInstance.store(nullptr);
+  mNextInstance.store(nullptr);
+  for (GrpcClientAsr* instance : instances) {
+    if (instance->cancel()) {
+      delete instance;
+    } else {
+      ASR_LOGW("End Total Instances ignoring:[%p] ", static_cast<void*>(instance));
+    }
+  }
+  ASR_LOGW("End Total Instances :[%zu] ", static_cast<size_t>(0));
+}
+
+void OrvaneRecognizer::reset() {
+  setState(IDLE);
+  clearAllQueues();
+  clearCancelled();
+}
+
+void OrvaneRecognizer::setCancelled() {
+  std::lock_guard<std::mutex> lock(mCancelMutex);
+  if (!mCancelled) ASR_LOGW("Cancel flag set");
+  mCancelled = true;
+}
+
+void OrvaneRecognizer::clearCancelled() {
+  std::lock_guard<std::mutex> lock(mCancelMutex);
+  if (mCancelled) ASR_LOGW("Cancel flag cleared");
+  mCancelled = false;
+}
+
+bool OrvaneRecognizer::checkIfCancelledCalledAlready() {
+  std::lock_guard<std::mutex> lock(mCancelMutex);
+  if (mCancelled) ASR_LOGW("checkIfCancelledCalledAlready ()Cancel %d ", 1);
+  return mCancelled;
+}
+
+void OrvaneRecognizer::RemoveInstance(GrpcClientAsr* instance) {
+  ASR_LOGW("RemoveInstance Instance :[%p] ", static_cast<void*>(instance));
+  std::lock_guard<std::mutex> lock(mInstanceMutex);
+  for (auto it = instanceList.begin(); it != instanceList.end();) {
+    it = it->second == instance ? instanceList.erase(it) : std::next(it);
+  }
+}
+
+void OrvaneRecognizer::ResetAllInstances() {
+  std::vector<GrpcClientAsr*> others;
+  {
+    std::lock_guard<std::mutex> lock(mInstanceMutex);
+    ASR_LOGW("ResetAllInstances list Size :[%zu] ", instanceList.size());
+    for (auto& entry : instanceList) {
+      if (entry.second != mCurInstance.load() && entry.second != mNextInstance.load())
+        others.push_back(entry.second);
+    }
+  }
+  for (GrpcClientAsr* instance : others) instance->close();
+  // Fresh instances with session ids 1 and 2 take the place of the current
+  // and the next one (a session id is fixed for an instance's life).
+  GrpcClientAsr* current = new GrpcClientAsr(1, this, mConfig, mResultThread);
+  GrpcClientAsr* next = new GrpcClientAsr(2, this, mConfig, mResultThread);
+  std::lock_guard<std::mutex> lock(mInstanceMutex);
+  for (auto& entry : instanceList) mDropped.push_back(entry.second);
+  instanceList.clear();
+  instanceList[1] = current;
+  instanceList[2] = next;
+  mCurInstance.store(current);
+  mNextInstance.store(next);
+  mNextSessionId = 3;
+  ASR_LOGW("End ResetAllInstances Total :[%zu] ", instanceList.size());
+}
+
+void OrvaneRecognizer::streamFailed(int sessionId) {
+  ASR_LOGE("stream session %d failed", sessionId);
+  mStreamFailed.store(true);
+}
+
+bool OrvaneRecognizer::takeStreamFailure() { return mStreamFailed.exchange(false); }
+
+// --- command handler -----------------------------------------------------------
+
+void OrvaneCmdHandler::start(Cmd*) {
+  OrvaneRecognizer* r = mRecognizer;
+  ASR_LOGW("start() called in state: [%d] ", static_cast<int>(r->getState()));
+  r->reapDroppedInstances();
+  r->clearStopped();
+  if (r->takeStreamFailure()) {
+    // The previous recognition ended with a failed call: start over on a
+    // fresh instance instead of ignoring the start.
+    ASR_LOGE("start() after a failed call: starting over");
+    GrpcClientAsr* current = r->currentInstance();
+    if (current != nullptr && current->isOpened()) r->switchInstance();
+    r->setState(IDLE);
+  }
+  switch (r->getState()) {
+    case IDLE:
+      if (r->quilloOpen()) {
+        ASR_LOGW("start() IDLE open success");
+        r->setState(OPENED);
+        if (r->quilloPrepare()) {
+          r->setState(PREPARED);
+        } else {
+          ASR_LOGE("start() IDLE prepare failed");
+          r->setState(OPENED);
+        }
+      } else {
+        ASR_LOGE("start() IDLE open failed ");
+      }
+      break;
+    case OPENED:
+      if (r->quilloOpen() && r->quilloPrepare()) {
+        r->setState(PREPARED);
+        ASR_LOGE("State changed to quillo Prepare  ");
+      }
+      break;
+    case PREPARED:
+    case SENDING:
+      ASR_LOGW("Ignoring::start");
+      break;
+  }
+}
+
+void OrvaneCmdHandler::send(Cmd* cmd) {
+  OrvaneRecognizer* r = mRecognizer;
+  SendCmd* packet = static_cast<SendCmd*>(cmd);
+  ASR_LOGW("send() called in state : [%d] ", static_cast<int>(r->getState()));
+  ASR_LOGW("send() command obj %p ", static_cast<void*>(cmd));
+  const orvanerecog_state state = r->getState();
+  if (state == PREPARED) {
+    r->setSeqNum(packet->seqNum);
+    r->setState(SENDING);
+  } else if (state != SENDING) {
+    ASR_LOGW("Ignoring::send");
+    return;
+  }
+  bool sent = false;
+  if (packet->data == nullptr || packet->len <= 0) {
+    // A packet that could not be encoded carries nothing to write; it is
+    // skipped, and its speech status still counts.
+    ASR_LOGE("send() empty packet %d skipped", packet->seqNum);
+  } else if (r->quilloSend(packet->data, packet->len)) {
+    sent = true;
+  } else {
+    r->setState(IDLE);
+    return;
+  }
+  if ((sent && r->speechTimeLimitExceeded()) || packet->status == SPEECH_END) {
+    ASR_LOGW("quilloProcess::send");
+    r->quilloProcess(false, std::map<std::string, std::string>());
+    if (r->checkIfCancelledCalledAlready()) return;
+    r->switchInstance();
+    if (r->checkIfCancelledCalledAlready()) return;
+    if (r->quilloOpen() && r->quilloPrepare()) {
+      r->setState(PREPARED);
+    } else {
+      r->setState(IDLE);
+    }
+  }
+}
+
+void OrvaneCmdHandler::stop(Cmd* cmd) {
+  OrvaneRecognizer* r = mRecognizer;
+  ASR_LOGW("stop() called in state:[%d] ", static_cast<int>(r->getState()));
+  ASR_LOGW("stop() command obj %p ", static_cast<void*>(cmd));
+  const orvanerecog_state state = r->getState();
+  if (state == PREPARED || state == SENDING) {
+    r->markStopped();
+    r->quilloProcess(false, std::map<std::string, std::string>());
+    r->setState(IDLE);
+  } else {
+    ASR_LOGW("Ignoring-stop ");
+  }
+}
+
+void OrvaneCmdHandler::cancel(Cmd* cmd) {
+  OrvaneRecognizer* r = mRecognizer;
+  ASR_LOGW("cancel() called in state:[%d] ", static_cast<int>(r->getState()));
+  ASR_LOGW("cancel() command obj %p ", static_cast<void*>(cmd));
+  r->clearCancelled();
+  r->switchInstanceOnCancel();
+  r->setState(IDLE);
+  r->reapDroppedInstances();
+}
+
+void OrvaneCmdHandler::destroy(Cmd* cmd) {
+  OrvaneRecognizer* r = mRecognizer;
+  ASR_LOGW("destroy() called in state:[%d] ", static_cast<int>(r->getState()));
+  ASR_LOGW("destroy() command obj %p ", static_cast<void*>(cmd));
+  r->setState(IDLE);
+  r->shutdown();
+}

@@ -1,0 +1,131 @@
+// The inner recognizer: the recognition's state machine, its stream
+// instances (a current one that receives audio and a next one made ahead),
+// the result thread, the cancel flag and the recognition mode.
+//
+// A recognition runs over one or more stream instances: at an end point, or
+// once 120 seconds have passed since the current instance's first packet,
+// the command thread ends that instance's audio, makes the next instance
+// current, makes a new next one and opens and prepares it. A stop ends the
+// current instance's audio and marks its session as the one whose final is
+// delivered through onResults.
+//
+// Threads: the caller's thread runs the constructor, startProcessingAudio,
+// stopProcessingAudio, abort and DeleteAllInstances; the command thread runs
+// the handler operations. The instance map is guarded by its own mutex;
+// instances dropped by abort or DeleteAllInstances are kept aside and freed
+// on the command thread once no command can still be using them.
+#ifndef ZR9ASR_RECOGNITION_ORVANERECOGNIZER_H
+#define ZR9ASR_RECOGNITION_ORVANERECOGNIZER_H
+
+#include <atomic>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "ASRResultThread.h"
+#include "Recognizer.h"
+
+class GrpcClientAsr;
+class OrvaneRecognizer;
+
+enum orvanerecog_state { IDLE = 0, OPENED = 1, PREPARED = 2, SENDING = 3 };
+
+class OrvaneCmdHandler : public CmdHandler {
+ public:
+  explicit OrvaneCmdHandler(OrvaneRecognizer* recognizer) : mRecognizer(recognizer) {}
+  void create(Cmd*) override {}
+  void start(Cmd* cmd) override;
+  void stop(Cmd* cmd) override;
+  void send(Cmd* cmd) override;
+  void cancel(Cmd* cmd) override;
+  void destroy(Cmd* cmd) override;
+
+ private:
+  OrvaneRecognizer* const mRecognizer;
+};
+
+class OrvaneRecognizer : public Recognizer, public ResultDelivery {
+ public:
+  explicit OrvaneRecognizer(Config* config);
+  ~OrvaneRecognizer() override;
+
+  // --- caller's thread -------------------------------------------------------
+  void startProcessingAudio(Config* config);
+  void stopProcessingAudio();
+  void cancelProcessingAudio();
+  void abort() override;
+  void DeleteAllInstances();
+  void newQuilloInstance();
+  void setAsrMode();
+  void setCancelled();
+
+  // --- command thread --------------------------------------------------------
+  void shutdown();
+  void setState(orvanerecog_state state);
+  orvanerecog_state getState() const { return mState.load(); }
+  void setSeqNum(int seqNum);
+  int getCurInstanceSessId();
+  bool speechTimeLimitExceeded();
+  bool quilloOpen();
+  bool quilloPrepare();
+  bool quilloSend(unsigned char* data, int len);
+  bool quilloProcess(bool unused, std::map<std::string, std::string> result);
+  void quilloOpenAsync() {}
+  void openNextInstance();
+  void openNextInstanceOnSwitch();
+  void switchInstance();
+  void switchInstanceOnCancel();
+  void closeAllInstances();
+  void reset();
+  void clearCancelled();
+  bool checkIfCancelledCalledAlready();
+  void RemoveInstance(GrpcClientAsr* instance);
+  void ResetAllInstances();
+  void markStopped() { setStoppedSessionId(getCurInstanceSessId()); }
+  void clearStopped() { setStoppedSessionId(-1); }
+  // Frees the instances dropped by abort or DeleteAllInstances.
+  void reapDroppedInstances();
+  // After a failed call: true once, when the state machine must start over.
+  bool takeStreamFailure();
+
+  // --- reader threads --------------------------------------------------------
+  // A stream instance's call ended with an error status.
+  void streamFailed(int sessionId);
+
+  // --- ResultDelivery --------------------------------------------------------
+  int getAsrMode() override { return mAsrMode.load(); }
+  int stoppedSessionId() const override { return Recognizer::stoppedSessionId(); }
+  void notifyResult(ResultMap result) override { Recognizer::notifyResult(std::move(result)); }
+  void notifyPartialResult(ResultMap result) override {
+    Recognizer::notifyPartialResult(std::move(result));
+  }
+
+  int getTotalFrames() override { return mTotalFrames; }
+  void updateTotalFrames(int frames) override { mTotalFrames = frames; }
+
+  GrpcClientAsr* currentInstance() const { return mCurInstance.load(); }
+  GrpcClientAsr* nextInstance() const { return mNextInstance.load(); }
+  size_t instanceCount();
+
+ private:
+  GrpcClientAsr* makeInstance();
+  void enter(GrpcClientAsr* instance);
+
+  std::atomic<orvanerecog_state> mState{IDLE};
+  std::atomic<GrpcClientAsr*> mCurInstance{nullptr};
+  std::atomic<GrpcClientAsr*> mNextInstance{nullptr};
+  std::map<int, GrpcClientAsr*> instanceList;
+  std::vector<GrpcClientAsr*> mDropped;
+  std::mutex mInstanceMutex;
+  std::atomic<int> mNextSessionId{1};
+  int mTotalFrames = 0;
+  ASRResultThread* mResultThread = nullptr;
+  std::mutex mCancelMutex;
+  std::atomic<int> mAsrMode{0};
+  bool mCancelled = false;
+  std::atomic<bool> mStreamFailed{false};
+  OrvaneCmdHandler* mHandler = nullptr;
+};
+
+#endif  // ZR9ASR_RECOGNITION_ORVANERECOGNIZER_H
