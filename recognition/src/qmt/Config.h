@@ -140,15 +140,6 @@ class ZR9ASR_EXPORT Config {
                     const std::string& value) const;
 
  private:
-  void storeText(const char* key, std::string value);
-  void storeFlag(const char* key, bool value);
-  void storeInt(const char* key, int value);
-  // The stored text of key, or null when the key was never set.
-  const std::string* find(const char* key) const;
-  std::string readText(const char* key) const;
-  bool readFlag(const char* key, bool absent) const;
-  int readInt(const char* key, int absent) const;
-
   std::map<std::string, std::string> params_;
   DeviceInfo* deviceInfo_;  // not owned; never set by the library
 };
