@@ -13,7 +13,9 @@
 #include <map>
 #include <string>
 
-class RecognitionListener {
+#include "zr9asr_export.h"
+
+class ZR9ASR_EXPORT RecognitionListener {
  public:
   virtual ~RecognitionListener() = default;
   virtual void onReadyForSpeech(std::map<std::string, std::string>) {}

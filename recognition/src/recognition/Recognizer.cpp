@@ -43,10 +43,10 @@ void Recognizer::postCommand(Cmd* cmd) {
   } else {
     ASR_LOGW(" other thanCancel CMD posted %d", cmd->type);
   }
-  {
-    std::lock_guard<std::mutex> lock(mCmdMutex);
-    mCmdQueue.push_back(cmd);
-  }
+  // Signalled under the lock: a DestroyCmd lets the command thread delete
+  // this recognizer as soon as it can take the command.
+  std::lock_guard<std::mutex> lock(mCmdMutex);
+  mCmdQueue.push_back(cmd);
   mCmdCond.notify_one();
 }
 
@@ -175,13 +175,18 @@ void Recognizer::completeAudio() {
 }
 
 void Recognizer::exitAudio() {
+  bool waited = false;
   {
     std::unique_lock<std::mutex> lock(mHandOverMutex);
-    if (mAudioRunning && mAudioProcessor != nullptr) mAudioProcessor->exit();
+    if (mAudioRunning && mAudioProcessor != nullptr) {
+      mAudioProcessor->exit();
+      waited = true;
+    }
     mHandOverCond.wait(lock, [this] { return !mAudioRunning; });
     mAudioProcessor = nullptr;
   }
   reapAudioThread();
+  if (waited) SD_LOGW("AudioProcessor::exit() thread killed");
 }
 
 void Recognizer::finishPreviousAudio() {

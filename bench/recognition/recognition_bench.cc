@@ -1,0 +1,125 @@
+// Cost of one 100-ms audio packet (1600 samples at 16000 Hz) on the audio
+// thread (noise suppression, end-point detection, Opus encoding) and on the
+// command thread (one AudioData request written to a TLS call, with its log
+// lines). The "RTF" counter is the real-time factor: time spent per second
+// of audio.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ASRResultThread.h"
+#include "Config.h"
+#include "Encoder.h"
+#include "GrpcClientAsr.h"
+#include "OrvaneRecognizer.h"
+#include "SpeechDetector.h"
+#include "dlog_testing.h"
+#include "loopback_asr_server.h"
+#include "test_certificate.h"
+
+namespace {
+
+std::vector<short> Tone() {
+  std::vector<short> pcm(1600);
+  for (size_t i = 0; i < pcm.size(); ++i)
+    pcm[i] = static_cast<short>(3000.0 * std::sin(2.0 * M_PI * 440.0 * static_cast<double>(i) / 16000.0));
+  return pcm;
+}
+
+void SetRealTimeFactor(benchmark::State& state) {
+  state.counters["RTF"] = benchmark::Counter(static_cast<double>(state.iterations()) * 0.1,
+                                             benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+// The audio thread's work on one packet: arg 0 = noise suppression on/off,
+// arg 1 = end-point detection on/off; encoding always on.
+void BM_AudioPacket(benchmark::State& state) {
+  const bool noise = state.range(0) != 0;
+  const bool detection = state.range(1) != 0;
+  const std::vector<short> tone = Tone();
+  SpeechDetector* detector = SpeechDetector::getInstance();
+  if (noise) detector->initNSandDRC(1, 16000);
+  if (detection) detector->initEPD(1, 16000);
+  Encoder encoder(16000, 1);
+  std::vector<short> packet(tone.size());
+  int iteration = 0;
+  for (auto _ : state) {
+    packet = tone;
+    if (noise) detector->processNS(packet.data(), 1600);
+    if (detection) benchmark::DoNotOptimize(detector->detect(packet.data(), 1600));
+    unsigned length = 0;
+    unsigned char* encoded = encoder.encodeopus(packet.data(), 1600, false, &length);
+    benchmark::DoNotOptimize(encoded);
+    delete[] encoded;
+    if (++iteration % 2000 == 0) {
+      state.PauseTiming();
+      dlog_testing::Clear();  // the log stand-in keeps every line
+      state.ResumeTiming();
+    }
+  }
+  detector->destroy();
+  SetRealTimeFactor(state);
+}
+BENCHMARK(BM_AudioPacket)->Args({0, 0})->Args({0, 1})->Args({1, 1})->Unit(benchmark::kMicrosecond);
+
+// The command thread's work on one packet: an encoded packet written as one
+// AudioData request on an open call to the loopback service.
+void BM_SendPacket(benchmark::State& state) {
+  std::string error;
+  auto cert = loopback_asr::TestCertificate::Create(&error);
+  if (!cert) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  loopback_asr::ServerOptions options;
+  options.certPath = cert->certPath();
+  options.keyPath = cert->keyPath();
+  loopback_asr::LoopbackAsrServer server(options);
+  if (!server.Start(&error)) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  Config config;
+  config.setLocale("en-US");
+  config.setASRMode("stt.recognition.type.FREE");
+  config.setServerDetails("127.0.0.1", server.port(), true, cert->certPath(), "", 8080, false);
+  auto* recognizer = new OrvaneRecognizer(&config);
+  ASRResultThread results;
+  results.setRecognizer(recognizer);
+  results.start();
+  auto instance = std::make_unique<GrpcClientAsr>(100, recognizer, &config, &results);
+  instance->open(false);
+  instance->prepare(2);
+
+  Encoder encoder(16000, 1);
+  std::vector<short> tone = Tone();
+  unsigned length = 0;
+  unsigned char* encoded = encoder.encodeopus(tone.data(), 1600, false, &length);
+  int iteration = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(instance->send(encoded, static_cast<int>(length)));
+    if (++iteration % 2000 == 0) {
+      state.PauseTiming();
+      dlog_testing::Clear();
+      state.ResumeTiming();
+    }
+  }
+  delete[] encoded;
+  instance->cancel();
+  instance.reset();
+  results.stopASRResultThread();
+  std::thread commandThread = recognizer->releaseCommandThread();
+  recognizer->postCommand(new DestroyCmd());
+  commandThread.join();
+  SetRealTimeFactor(state);
+  state.counters["bytes/packet"] = length;
+}
+BENCHMARK(BM_SendPacket)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,505 @@
+// Whole recognitions of the recognition client against the loopback
+// recognition service over TLS: modes, stream-instance switches at end
+// points and at the session time limit, errors, cancel, re-creation and an
+// untrusted server.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <ctime>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "AccessToken.h"
+#include "Config.h"
+#include "ISpeechRecognizer.h"
+#include "SessionClock.h"
+#include "dlog_testing.h"
+#include "loopback_asr_server.h"
+#include "test_audio.h"
+#include "test_certificate.h"
+#include "voice_activity_testing.h"
+#include "wait_until.h"
+
+namespace {
+
+using loopback_asr::CallPlan;
+using loopback_asr::CallRecord;
+using loopback_asr::LoopbackAsrServer;
+using loopback_asr::TestCertificate;
+using loopback_asr::Trigger;
+using ResultMap = std::map<std::string, std::string>;
+
+constexpr std::chrono::seconds kWait(20);
+
+struct Event {
+  enum Kind { kBegin, kEnd, kPartial, kFinal, kError } kind;
+  ResultMap result;
+  std::string text;
+};
+
+class Listener : public RecognitionListener {
+ public:
+  void onBeginningOfSpeech() override { Add({Event::kBegin, {}, {}}); }
+  void onEndOfSpeech() override { Add({Event::kEnd, {}, {}}); }
+  void onPartialResults(ResultMap r) override { Add({Event::kPartial, std::move(r), {}}); }
+  void onResults(ResultMap r) override { Add({Event::kFinal, std::move(r), {}}); }
+  void onError(std::string text) override { Add({Event::kError, {}, std::move(text)}); }
+
+  bool WaitForCount(Event::Kind kind, int count) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return cond_.wait_for(lock, kWait, [&] { return CountLocked(kind) >= count; });
+  }
+  int Count(Event::Kind kind) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return CountLocked(kind);
+  }
+  std::vector<Event> Of(std::initializer_list<Event::Kind> kinds) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::vector<Event> out;
+    for (const Event& e : events_)
+      for (Event::Kind k : kinds)
+        if (e.kind == k) out.push_back(e);
+    return out;
+  }
+  ResultMap LastFinal() {
+    auto finals = Of({Event::kFinal});
+    return finals.empty() ? ResultMap() : finals.back().result;
+  }
+  std::string FirstError() {
+    auto errors = Of({Event::kError});
+    return errors.empty() ? std::string() : errors.front().text;
+  }
+
+ private:
+  void Add(Event e) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      events_.push_back(std::move(e));
+    }
+    cond_.notify_all();
+  }
+  int CountLocked(Event::Kind kind) {
+    int n = 0;
+    for (const Event& e : events_) n += e.kind == kind ? 1 : 0;
+    return n;
+  }
+  std::mutex mutex_;
+  std::condition_variable cond_;
+  std::vector<Event> events_;
+};
+
+std::atomic<std::time_t> gFakeNow{1000000};
+std::time_t FakeNow() { return gFakeNow.load(); }
+
+int LogCount(const std::string& needle) {
+  int n = 0;
+  for (const auto& line : dlog_testing::Lines()) n += line.text.find(needle) != std::string::npos ? 1 : 0;
+  return n;
+}
+
+ResultMap Result(const std::string& utterance, const std::string& itn, const std::string& seq) {
+  return {{"itn", itn}, {"startSeqNum", seq}, {"utterance", utterance}, {"utterancetoken", utterance}};
+}
+
+class RecognitionEndToEndTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    std::string error;
+    cert_ = TestCertificate::Create(&error);
+    ASSERT_TRUE(cert_) << error;
+    otherCert_ = TestCertificate::Create(&error);
+    ASSERT_TRUE(otherCert_) << error;
+  }
+  static void TearDownTestSuite() {
+    cert_.reset();
+    otherCert_.reset();
+  }
+
+  void SetUp() override {
+    dlog_testing::Clear();
+    voice_activity_testing::Reset();
+    StartServer(*cert_);
+  }
+  void TearDown() override {
+    if (recognizer_ != nullptr) recognizer_->destroy();
+    recognizer_ = nullptr;
+    server_.reset();
+    session_clock::setNowFunction(nullptr);
+  }
+
+  void StartServer(const TestCertificate& cert) {
+    loopback_asr::ServerOptions options;
+    options.certPath = cert.certPath();
+    options.keyPath = cert.keyPath();
+    server_ = std::make_unique<LoopbackAsrServer>(options);
+    std::string error;
+    ASSERT_TRUE(server_->Start(&error)) << error;
+  }
+
+  Config MakeConfig(const std::string& type, bool detection = false, int epdMs = 750) {
+    Config config;
+    config.setLocale("en-US");
+    config.setASRMode(type);
+    config.setServerDetails("127.0.0.1", server_->port(), true, cert_->certPath(), "", 8080, false);
+    config.setIsEncodingRequired(true);
+    config.setIsSpeechDetectionRequired(detection);
+    config.setEPDThresholdDuration(epdMs);
+    return config;
+  }
+
+  void Create(const Config& config, Listener* listener) {
+    recognizer_ = createSpeechRecognizerObject(config);
+    ASSERT_NE(recognizer_, nullptr);
+    if (listener != nullptr) recognizer_->setListener(listener);
+  }
+
+  void Feed(const std::string& pattern) {
+    for (auto& packet : test_audio::Packets(pattern))
+      recognizer_->sendAudio(packet.data(), static_cast<unsigned>(packet.size()), false);
+  }
+
+  CallRecord Call(int index) {
+    auto calls = server_->Calls();
+    return calls.size() >= static_cast<size_t>(index) ? calls[static_cast<size_t>(index - 1)] : CallRecord();
+  }
+
+  // Runs one plain recognition of `pattern` and waits for its final.
+  ResultMap Recognize(Listener* listener, const std::string& pattern) {
+    const int finals = listener->Count(Event::kFinal);
+    recognizer_->startListening();
+    Feed(pattern);
+    recognizer_->stopListening();
+    EXPECT_TRUE(listener->WaitForCount(Event::kFinal, finals + 1));
+    return listener->LastFinal();
+  }
+
+  // Listeners live until the fixture ends, after the recognizer's destroy.
+  Listener& NewListener() {
+    listeners_.push_back(std::make_unique<Listener>());
+    return *listeners_.back();
+  }
+
+  static std::unique_ptr<TestCertificate> cert_;
+  static std::unique_ptr<TestCertificate> otherCert_;
+  std::vector<std::unique_ptr<Listener>> listeners_;
+  std::unique_ptr<LoopbackAsrServer> server_;
+  ISpeechRecognizer* recognizer_ = nullptr;
+};
+
+std::unique_ptr<TestCertificate> RecognitionEndToEndTest::cert_;
+std::unique_ptr<TestCertificate> RecognitionEndToEndTest::otherCert_;
+
+CallPlan SimplePlan(const std::string& text, const std::string& timing) {
+  CallPlan plan;
+  plan.At(Trigger::kInit).Ready().At(Trigger::kEnd).Final(text, timing);
+  return plan;
+}
+
+TEST_F(RecognitionEndToEndTest, OneInstanceByMode) {
+  struct Case {
+    const char* type;
+    std::vector<ResultMap> partials;
+  } cases[] = {
+      {"stt.recognition.type.FREE", {}},
+      {"stt.recognition.type.FREE.PARTIAL", {Result("hel", "0_to_20", "1")}},
+      {"stt.recognition.type.VOICEMEMO", {}},
+      {"stt.recognition.type.MAP", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    StartServer(*cert_);
+    CallPlan plan;
+    plan.At(Trigger::kInit).Ready()
+        .At(Trigger::kAudio, 2).Partial("hel", "0_to_20")
+        .At(Trigger::kEnd).Final("hello world", "0_to_52 52_to_80");
+    server_->AddPlan(plan);
+    Listener& listener = NewListener();
+    Create(MakeConfig(c.type), &listener);
+    recognizer_->startListening();
+    Feed("SSSSS");
+    recognizer_->stopListening();
+    ASSERT_TRUE(listener.WaitForCount(Event::kFinal, 1));
+    ASSERT_TRUE(server_->WaitForEndedCalls(1, kWait));
+
+    std::vector<ResultMap> partials;
+    for (const Event& e : listener.Of({Event::kPartial})) partials.push_back(e.result);
+    EXPECT_EQ(partials, c.partials);
+    EXPECT_EQ(listener.LastFinal(), Result("hello world", "0_to_52 52_to_80 ", "1"));
+    EXPECT_EQ(listener.Count(Event::kError), 0);
+
+    CallRecord call = Call(1);
+    EXPECT_TRUE(call.firstRequestWasInit);
+    EXPECT_EQ(call.initCount, 1);
+    EXPECT_TRUE(call.initProblems.empty()) << call.initProblems.front();
+    EXPECT_EQ(call.init.language(), "en-US");
+    EXPECT_EQ(call.audioPackets, 5);
+    EXPECT_EQ(call.opusUnits, 25);
+    EXPECT_EQ(call.decodedSamples, 5 * 1600);
+    EXPECT_EQ(call.badUnits, 0);
+    EXPECT_TRUE(call.endReceived);
+    EXPECT_FALSE(call.halfClosed);
+    EXPECT_EQ(call.finalCode, grpc::StatusCode::OK);
+    EXPECT_NEAR(call.deadlineSeconds, 500, 10);
+    EXPECT_EQ(server_->Calls().size(), 1u);
+    recognizer_->destroy();
+    recognizer_ = nullptr;
+  }
+}
+
+// Speech, an end point, more speech, stop: two stream instances.
+TEST_F(RecognitionEndToEndTest, EndPointMovesToANewInstanceByMode) {
+  const ResultMap joined = Result("one two", "0_to_20  60_to_90 ", "1 7");
+  struct Case {
+    const char* type;
+    std::vector<Event> expected;
+  } cases[] = {
+      {"stt.recognition.type.FREE", {{Event::kFinal, joined, {}}}},
+      {"stt.recognition.type.FREE.PARTIAL",
+       {{Event::kPartial, Result("one ", "0_to_20  ", "1 "), {}},
+        {Event::kPartial, Result("one tw", "0_to_20  0_to_5", "1 7"), {}},
+        {Event::kFinal, joined, {}}}},
+      {"stt.recognition.type.VOICEMEMO",
+       {{Event::kPartial, Result("one", "0_to_20 ", "1"), {}},
+        {Event::kFinal, Result("two", "60_to_90 ", "7"), {}}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    StartServer(*cert_);
+    server_->AddPlan(SimplePlan("one", "0_to_20"));
+    CallPlan second;
+    second.At(Trigger::kAudio, 1).Partial("tw", "0_to_5").At(Trigger::kEnd).Final("two", "0_to_30");
+    server_->AddPlan(second);
+    Listener& listener = NewListener();
+    Config config = MakeConfig(c.type, /*detection=*/true, /*epdMs=*/300);
+    config.setIsNoiseSeparationRequired(true);
+    Create(config, &listener);
+    recognizer_->startListening();
+    Feed("SSS...");  // the sixth packet reaches the end point
+    ASSERT_TRUE(server_->WaitForEndedCalls(1, kWait));
+    ASSERT_TRUE(server_->WaitForCalls(2, kWait));
+    // The first instance's final is handed on before the second one's audio.
+    if (c.expected.size() > 1) {
+      ASSERT_TRUE(listener.WaitForCount(Event::kPartial, 1));
+    }
+    Feed("SSS");
+    recognizer_->stopListening();
+    ASSERT_TRUE(listener.WaitForCount(Event::kFinal, 1));
+
+    auto results = listener.Of({Event::kPartial, Event::kFinal});
+    ASSERT_EQ(results.size(), c.expected.size());
+    for (size_t i = 0; i < results.size(); ++i) {
+      EXPECT_EQ(results[i].kind, c.expected[i].kind) << i;
+      EXPECT_EQ(results[i].result, c.expected[i].result) << i;
+    }
+    EXPECT_EQ(listener.Count(Event::kBegin), 2);
+    EXPECT_EQ(listener.Count(Event::kEnd), 1);
+    ASSERT_TRUE(server_->WaitForEndedCalls(2, kWait));
+    auto calls = server_->Calls();
+    ASSERT_EQ(calls.size(), 2u);
+    for (const CallRecord& call : calls) {
+      EXPECT_EQ(call.initCount, 1);
+      EXPECT_TRUE(call.initProblems.empty());
+      EXPECT_TRUE(call.endReceived);
+      EXPECT_EQ(call.badUnits, 0);
+    }
+    EXPECT_EQ(calls[0].audioPackets, 6);
+    EXPECT_EQ(calls[1].audioPackets, 3);
+    recognizer_->destroy();
+    recognizer_ = nullptr;
+  }
+}
+
+TEST_F(RecognitionEndToEndTest, SessionTimeLimitMovesToANewInstance) {
+  session_clock::setNowFunction(&FakeNow);
+  const std::time_t start = gFakeNow.load();
+  server_->AddPlan(SimplePlan("first", "0_to_10"));
+  server_->AddPlan(SimplePlan("second", "0_to_10"));
+  Listener& listener = NewListener();
+  Create(MakeConfig("stt.recognition.type.FREE"), &listener);
+  recognizer_->startListening();
+  const std::string notYet = "isSpeechTimeLimitExceeded() 0";
+  Feed("SS");
+  ASSERT_TRUE(WaitUntil([&] { return LogCount(notYet) >= 2; }));
+  gFakeNow = start + 119;
+  Feed("S");
+  ASSERT_TRUE(WaitUntil([&] { return LogCount(notYet) >= 3; }));
+  gFakeNow = start + 120;
+  Feed("S");  // the last packet of the first instance
+  ASSERT_TRUE(server_->WaitForCalls(2, kWait));
+  Feed("SS");
+  recognizer_->stopListening();
+  ASSERT_TRUE(listener.WaitForCount(Event::kFinal, 1));
+  EXPECT_EQ(listener.LastFinal(), Result("first second", "0_to_10  40_to_50 ", "1 5"));
+  EXPECT_EQ(LogCount("isSpeechTimeLimitExceeded() 1"), 1);
+  ASSERT_TRUE(server_->WaitForEndedCalls(2, kWait));
+  auto calls = server_->Calls();
+  ASSERT_EQ(calls.size(), 2u);
+  EXPECT_EQ(calls[0].audioPackets, 4);
+  EXPECT_EQ(calls[1].audioPackets, 2);
+  EXPECT_EQ(calls[1].initCount, 1);
+  EXPECT_TRUE(calls[0].endReceived && calls[1].endReceived);
+}
+
+// An error status reaches onError once, and the next recognition works
+// whether or not the caller makes the recognizer object again first.
+TEST_F(RecognitionEndToEndTest, ErrorReachesOnErrorOnceAndTheNextStartWorks) {
+  for (bool recreate : {true, false}) {
+    SCOPED_TRACE(recreate ? "create and start" : "start only");
+    StartServer(*cert_);
+    dlog_testing::Clear();
+    CallPlan failing;
+    failing.At(Trigger::kAudio, 2).Finish(grpc::StatusCode::INTERNAL, "recognizer exploded",
+                                         {{"x-detail", "abc"}});
+    server_->AddPlan(failing);
+    server_->AddPlan(SimplePlan("again", "0_to_10"));
+    Listener& listener = NewListener();
+    const Config config = MakeConfig("stt.recognition.type.FREE");
+    Create(config, &listener);
+    recognizer_->startListening();
+    Feed("SSS");
+    ASSERT_TRUE(listener.WaitForCount(Event::kError, 1));
+    EXPECT_EQ(listener.FirstError(), "recognizer exploded");
+    EXPECT_TRUE(dlog_testing::Contains("GetServerTrailingMetadata Key [x-detail] ==> Value [abc]"));
+
+    if (recreate) Create(config, nullptr);
+    EXPECT_EQ(Recognize(&listener, "SSS"), Result("again", "0_to_10 ", "1"));
+    EXPECT_EQ(listener.Count(Event::kError), 1);
+    ASSERT_TRUE(server_->WaitForEndedCalls(2, kWait));
+    CallRecord second = Call(2);
+    EXPECT_EQ(second.initCount, 1);
+    EXPECT_EQ(second.audioPackets, 3);
+    EXPECT_TRUE(second.endReceived);
+    recognizer_->destroy();
+    recognizer_ = nullptr;
+  }
+}
+
+TEST_F(RecognitionEndToEndTest, CancelEndsTheCallQuietlyAndTheNextStartIsClean) {
+  CallPlan hanging;
+  hanging.At(Trigger::kInit).Ready().Hang();
+  server_->AddPlan(hanging);
+  server_->AddPlan(SimplePlan("after cancel", "0_to_10"));
+  Listener& listener = NewListener();
+  const Config config = MakeConfig("stt.recognition.type.FREE.PARTIAL");
+  Create(config, &listener);
+  recognizer_->startListening();
+  Feed("SS");
+  ASSERT_TRUE(WaitUntil([&] { return Call(1).audioPackets >= 1; }));
+  recognizer_->cancelRecognition();
+  ASSERT_TRUE(server_->WaitForEndedCalls(1, kWait));
+  EXPECT_TRUE(Call(1).cancelled);
+  EXPECT_FALSE(Call(1).endReceived);
+
+  Create(config, nullptr);
+  EXPECT_EQ(Recognize(&listener, "SSSS"), Result("after cancel", "0_to_10 ", "1"));
+  EXPECT_EQ(listener.Count(Event::kError), 0);
+  EXPECT_EQ(listener.Count(Event::kPartial), 0);
+  CallRecord second = Call(2);
+  EXPECT_EQ(second.initCount, 1);
+  EXPECT_EQ(second.audioPackets, 4);
+}
+
+// A recognition whose final never comes: making the recognizer object again
+// ends that call through the RPC library, quietly.
+TEST_F(RecognitionEndToEndTest, CreateAgainEndsAnUnansweredCallQuietly) {
+  CallPlan silent;
+  silent.At(Trigger::kEnd).Hang();
+  server_->AddPlan(silent);
+  server_->AddPlan(SimplePlan("next", "0_to_10"));
+  Listener& listener = NewListener();
+  const Config config = MakeConfig("stt.recognition.type.FREE");
+  Create(config, &listener);
+  recognizer_->startListening();
+  Feed("SS");
+  recognizer_->stopListening();
+  ASSERT_TRUE(WaitUntil([&] { return Call(1).endReceived; }));
+  Create(config, nullptr);
+  ASSERT_TRUE(server_->WaitForEndedCalls(1, kWait));
+  EXPECT_TRUE(Call(1).cancelled);
+  EXPECT_EQ(Recognize(&listener, "SS"), Result("next", "0_to_10 ", "1"));
+  EXPECT_EQ(listener.Count(Event::kError), 0);
+}
+
+// Packets that cannot be encoded (no Opus frame size for the rate) are
+// skipped; the recognition still ends with the service's answer.
+TEST_F(RecognitionEndToEndTest, UnencodablePacketsAreSkippedNotFatal) {
+  server_->AddPlan(SimplePlan("nothing heard", "0_to_10"));
+  Listener& listener = NewListener();
+  Config config = MakeConfig("stt.recognition.type.FREE");
+  config.setSamplingRate(12000);
+  Create(config, &listener);
+  EXPECT_EQ(Recognize(&listener, "SS")["utterance"], "nothing heard");
+  EXPECT_TRUE(dlog_testing::Contains("encoding failed"));
+  EXPECT_EQ(Call(1).audioPackets, 0);
+  EXPECT_TRUE(Call(1).endReceived);
+}
+
+TEST_F(RecognitionEndToEndTest, CreateAgainWithSameAndOtherSettingsAndAfterDestroy) {
+  server_->SetDefaultPlan(SimplePlan("ok", "0_to_10"));
+  Listener& listener = NewListener();
+  const Config english = MakeConfig("stt.recognition.type.FREE");
+  Config korean = english;
+  korean.setLocale("ko-KR");
+
+  Create(english, &listener);
+  ISpeechRecognizer* first = recognizer_;
+  EXPECT_EQ(Recognize(&listener, "SS")["utterance"], "ok");
+
+  Create(english, nullptr);
+  EXPECT_EQ(recognizer_, first);
+  EXPECT_TRUE(dlog_testing::Contains("DeleteAllInstances for next session "));
+  EXPECT_EQ(Recognize(&listener, "SS")["utterance"], "ok");
+
+  Create(korean, nullptr);  // the listener set before stays in force
+  EXPECT_EQ(recognizer_, first);
+  EXPECT_TRUE(dlog_testing::Contains("Creating new mRecognizer Instance"));
+  EXPECT_EQ(Recognize(&listener, "SS")["utterance"], "ok");
+  ASSERT_TRUE(server_->WaitForEndedCalls(3, kWait));
+  EXPECT_EQ(Call(2).init.language(), "en-US");
+  EXPECT_EQ(Call(3).init.language(), "ko-KR");
+
+  recognizer_->destroy();
+  recognizer_ = nullptr;
+  Listener& other = NewListener();
+  Create(korean, &other);
+  EXPECT_EQ(Recognize(&other, "SS")["utterance"], "ok");
+  EXPECT_EQ(listener.Count(Event::kFinal), 3);
+  EXPECT_EQ(listener.Count(Event::kError) + other.Count(Event::kError), 0);
+}
+
+TEST_F(RecognitionEndToEndTest, UntrustedServerCertificateFailsWithOnError) {
+  StartServer(*otherCert_);  // the client trusts only cert_
+  server_->SetDefaultPlan(SimplePlan("never", "0_to_10"));
+  Listener& listener = NewListener();
+  Create(MakeConfig("stt.recognition.type.FREE"), &listener);
+  recognizer_->startListening();
+  Feed("SS");
+  recognizer_->stopListening();
+  ASSERT_TRUE(listener.WaitForCount(Event::kError, 1));
+  EXPECT_FALSE(listener.FirstError().empty());
+  EXPECT_EQ(listener.Count(Event::kFinal), 0);
+  EXPECT_TRUE(server_->Calls().empty()) << "no call gets past the handshake";
+}
+
+TEST_F(RecognitionEndToEndTest, BearerCredentialReachesTheServerButNoLogLine) {
+  server_->AddPlan(SimplePlan("secret", "0_to_10"));
+  Listener& listener = NewListener();
+  Create(MakeConfig("stt.recognition.type.FREE"), &listener);
+  Recognize(&listener, "SS");
+  const std::string token = access_token::ownerOauthToken();
+  EXPECT_EQ(Call(1).init.speechtotext().deviceowneroauthtoken(), token);
+  const std::string secret = token.substr(token.find(':') + 1);
+  bool masked = false;
+  for (const auto& line : dlog_testing::Lines()) {
+    EXPECT_EQ(line.text.find(secret), std::string::npos) << line.text;
+    if (line.text.find("asrRequest") != std::string::npos &&
+        line.text.find(access_token::kMask) != std::string::npos)
+      masked = true;
+  }
+  EXPECT_TRUE(masked);
+}
+
+}  // namespace
