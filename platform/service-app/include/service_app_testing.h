@@ -3,6 +3,7 @@
 #define NEROVA_PLATFORM_SERVICE_APP_TESTING_H
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "service_app.h"
@@ -18,7 +19,7 @@ void SetLoopStartHook(std::function<void()> hook);
 std::vector<app_event_type_e> EventTypes();
 
 // Lifecycle calls seen, in order: "create", "terminate".
-std::vector<const char*> LifecycleCalls();
+std::vector<std::string> LifecycleCalls();
 
 void Reset();
 

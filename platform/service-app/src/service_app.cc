@@ -19,7 +19,7 @@ struct State {
   std::mutex mutex;
   std::vector<app_event_handler_s*> handlers;
   std::function<void()> loop_start_hook;
-  std::vector<const char*> lifecycle;
+  std::vector<std::string> lifecycle;
 };
 
 State& TheState() {
@@ -104,7 +104,7 @@ std::vector<app_event_type_e> EventTypes() {
   return types;
 }
 
-std::vector<const char*> LifecycleCalls() {
+std::vector<std::string> LifecycleCalls() {
   State& s = TheState();
   std::lock_guard<std::mutex> lock(s.mutex);
   return s.lifecycle;

@@ -55,8 +55,8 @@ stte_private_data_requested_cb PrivateDataRequestedCallback();
 void SetMainResult(int result);
 
 // Whether stte_send_result hands a time info back to the engine's
-// foreach_result_time at once (default true). When off, the texts are kept
-// for TakeKeptTimeInfo.
+// foreach_result_time at once (default true). When off, or when no engine is
+// registered, the texts are kept for TakeKeptTimeInfo (Reset frees them).
 void SetHandBackTimeInfo(bool on);
 std::vector<void*> TakeKeptTimeInfo();
 

@@ -204,7 +204,8 @@ extern "C" int stte_send_result(stte_result_event_e event, const char* type, con
     std::lock_guard<std::mutex> lock(s.mutex);
     hand_back = s.hand_back;
     foreach_time = s.engine.foreach_result_time;
-    if (time_info != nullptr && !hand_back) s.kept_time_info.push_back(time_info);
+    if (time_info != nullptr && (!hand_back || foreach_time == nullptr))
+      s.kept_time_info.push_back(time_info);
   }
   if (time_info != nullptr && hand_back && foreach_time != nullptr)
     r.time_info_result = foreach_time(time_info, CollectWord, &r.words);
