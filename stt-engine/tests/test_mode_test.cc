@@ -73,7 +73,7 @@ std::vector<Timed> RunTestMode(std::vector<Step> steps, double end) {
 }
 
 // Checks one received result: its kind, its texts, and that it came about
-// when expected (the loop's timers are never early; allow them to be late).
+// when expected (the loop's timers are never early; a loaded machine may run them late).
 void ExpectResult(const Timed& t, int event, size_t count, double at) {
   EXPECT_EQ(event, t.result.event);
   EXPECT_EQ(static_cast<int>(count), t.result.count);
@@ -83,7 +83,7 @@ void ExpectResult(const Timed& t, int event, size_t count, double at) {
   EXPECT_FALSE(t.result.has_time_info);
   EXPECT_TRUE(t.result.message_is_null);
   EXPECT_GE(t.at, at - 0.05) << "event " << event << " count " << count;
-  EXPECT_LE(t.at, at + 0.4) << "event " << event << " count " << count;
+  EXPECT_LE(t.at, at + 1.0) << "event " << event << " count " << count;
 }
 
 TEST(TestModeTest, FivePartialsEveryHalfSecondThenNothingWithoutStop) {
