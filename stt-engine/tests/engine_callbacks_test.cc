@@ -58,7 +58,7 @@ TEST_P(StartTest, ChecksThenNotifiesThenConfiguresAndStarts) {
   message_port_testing::SetCheckResult(c.port_check_result);
   int user_data = 0;
 
-  EXPECT_EQ(c.expected, zr9asr_start(c.language, c.type, "app", "cred", &user_data));
+  EXPECT_EQ(c.expected, engine().start(c.language, c.type, "app", "cred", &user_data));
 
   EXPECT_EQ(c.recognizer_calls, recognizer_->names());
   EXPECT_EQ(c.notices, NoticeCommands());
@@ -103,19 +103,19 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(EngineTest, FailedNoticeSendDoesNotChangeTheStart) {
   message_port_testing::SetRemotePortExists(true);
   message_port_testing::SetSendResult(-5);
-  EXPECT_EQ(0, zr9asr_start("en_US", kTypes[kFree], nullptr, nullptr, nullptr));
+  EXPECT_EQ(0, engine().start("en_US", kTypes[kFree], nullptr, nullptr, nullptr));
   EXPECT_EQ(kStarted, recognizer_->names());
   EXPECT_EQ(std::vector<std::string>{"cancel"}, NoticeCommands());
 }
 
 TEST_F(EngineTest, TestModeInStopAndCancelKeepsTheRecognizerUntouched) {
   message_port_testing::SetRemotePortExists(true);
-  ASSERT_EQ(0, zr9asr_start("en_US", kTypes[kFree], nullptr, nullptr, nullptr));
+  ASSERT_EQ(0, engine().start("en_US", kTypes[kFree], nullptr, nullptr, nullptr));
   recognizer_->clear();
   g_stt_verification = true;
   const char pcm[4] = {1, 2, 3, 4};
-  EXPECT_EQ(0, zr9asr_set_recording_data(pcm, sizeof pcm));
-  EXPECT_EQ(0, zr9asr_cancel());  // no timers are armed before a test-mode start
+  EXPECT_EQ(0, engine().set_recording(pcm, sizeof pcm));
+  EXPECT_EQ(0, engine().cancel());  // no timers are armed before a test-mode start
   EXPECT_TRUE(recognizer_->names().empty());
   EXPECT_EQ(std::vector<std::string>{"cancel"}, NoticeCommands());
 }
@@ -123,7 +123,7 @@ TEST_F(EngineTest, TestModeInStopAndCancelKeepsTheRecognizerUntouched) {
 // Stop and cancel: one family, differing only in the recognizer operation.
 struct EndCase {
   const char* name;
-  int (*operation)();
+  stte_stop_cb stte_request_callback_s::*operation;  // stop or cancel
   const char* recognizer_call;
   bool wrapper;
   bool started;
@@ -138,14 +138,14 @@ TEST_P(StopCancelTest, CallsTheRecognizerThenNotifiesStart) {
   const EndCase& c = GetParam();
   message_port_testing::SetRemotePortExists(true);
   if (c.started) {
-    ASSERT_EQ(0, zr9asr_start("en_US", kTypes[kFree], nullptr, nullptr, nullptr));
+    ASSERT_EQ(0, engine().start("en_US", kTypes[kFree], nullptr, nullptr, nullptr));
   }
   if (!c.wrapper) RemoveWrapper();
   recognizer_->clear();
   const size_t notices_before = NoticeCommands().size();
   const int checks_before = message_port_testing::CheckCount();
 
-  EXPECT_EQ(c.expected, c.operation());
+  EXPECT_EQ(c.expected, (engine().*c.operation)());
 
   if (c.expected == 0) {
     ASSERT_EQ(std::vector<std::string>{c.recognizer_call}, recognizer_->names());
@@ -161,23 +161,23 @@ TEST_P(StopCancelTest, CallsTheRecognizerThenNotifiesStart) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, StopCancelTest,
-    ::testing::Values(EndCase{"StopNoWrapper", zr9asr_stop, "", false, false, kInvalidState},
-                      EndCase{"StopNoRecognizer", zr9asr_stop, "", true, false, kInvalidState},
-                      EndCase{"Stop", zr9asr_stop, "stopListening", true, true, 0},
-                      EndCase{"CancelNoWrapper", zr9asr_cancel, "", false, false, kInvalidState},
-                      EndCase{"CancelNoRecognizer", zr9asr_cancel, "", true, false, kInvalidState},
-                      EndCase{"Cancel", zr9asr_cancel, "cancelRecognition", true, true, 0}),
+    ::testing::Values(EndCase{"StopNoWrapper", &stte_request_callback_s::stop, "", false, false, kInvalidState},
+                      EndCase{"StopNoRecognizer", &stte_request_callback_s::stop, "", true, false, kInvalidState},
+                      EndCase{"Stop", &stte_request_callback_s::stop, "stopListening", true, true, 0},
+                      EndCase{"CancelNoWrapper", &stte_request_callback_s::cancel, "", false, false, kInvalidState},
+                      EndCase{"CancelNoRecognizer", &stte_request_callback_s::cancel, "", true, false, kInvalidState},
+                      EndCase{"Cancel", &stte_request_callback_s::cancel, "cancelRecognition", true, true, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(EngineTest, RecordingDataReachesTheRecognizerAsACopy) {
   const char pcm[6] = {1, 0, 2, 0, 3, 0};
-  EXPECT_EQ(kInvalidState, zr9asr_set_recording_data(pcm, sizeof pcm));  // no recognizer yet
-  ASSERT_EQ(0, zr9asr_start("en_US", kTypes[kFree], nullptr, nullptr, nullptr));
-  EXPECT_EQ(0, zr9asr_set_recording_data(pcm, sizeof pcm));
+  EXPECT_EQ(kInvalidState, engine().set_recording(pcm, sizeof pcm));  // no recognizer yet
+  ASSERT_EQ(0, engine().start("en_US", kTypes[kFree], nullptr, nullptr, nullptr));
+  EXPECT_EQ(0, engine().set_recording(pcm, sizeof pcm));
   ASSERT_EQ("sendAudio", recognizer_->calls().back().name);  // flag false
   EXPECT_EQ(std::string(pcm, sizeof pcm), recognizer_->calls().back().audio);
   RemoveWrapper();
-  EXPECT_EQ(kInvalidState, zr9asr_set_recording_data(pcm, sizeof pcm));
+  EXPECT_EQ(kInvalidState, engine().set_recording(pcm, sizeof pcm));
 }
 
 TEST_F(EngineTest, InitializeAndFinalizeKeepOneWrapper) {
@@ -196,8 +196,8 @@ TEST_F(EngineTest, FinalizeDestroysTheRecognizerOnlyWhenOneWasObtained) {
   EXPECT_EQ(0, zr9asr_finalize());
   EXPECT_TRUE(recognizer_->names().empty());
   InstallWrapper();
-  ASSERT_EQ(0, zr9asr_start("en_US", kTypes[kFree], nullptr, nullptr, nullptr));
-  ASSERT_EQ(0, zr9asr_start("en_US", kTypes[kFree], nullptr, nullptr, nullptr));
+  ASSERT_EQ(0, engine().start("en_US", kTypes[kFree], nullptr, nullptr, nullptr));
+  ASSERT_EQ(0, engine().start("en_US", kTypes[kFree], nullptr, nullptr, nullptr));
   // Two starts: one recognizer, the wrapper set as its listener each time.
   EXPECT_EQ((std::vector<std::string>{"setListener", "startListening", "setListener",
                                       "startListening"}),

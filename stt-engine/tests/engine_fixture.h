@@ -113,6 +113,9 @@ class EngineTest : public ::testing::Test {
     });
   }
 
+  // The engine's callbacks as the framework stand-in holds them.
+  const stte_request_callback_s& engine() const { return *stte_testing::Engine(); }
+
   void RemoveWrapper() {
     delete Zr9instance;
     Zr9instance = nullptr;
