@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <system_error>
 
 #include "ASRResultThread.h"
 #include "AccessToken.h"
@@ -194,7 +195,12 @@ void GrpcClientAsr::_cancelStreamThread() {
   }
   if (reader.joinable()) {
     ASR_LOGW("joining stream thread");
-    reader.join();
+    try {
+      reader.join();
+    } catch (const std::system_error& e) {
+      ASR_LOGE("Fail in joining of thread %d", e.code().value());
+      reader.detach();
+    }
   }
 }
 

@@ -75,7 +75,7 @@ void OrvaneRecognizer::setAsrMode() {
 }
 
 void OrvaneRecognizer::startProcessingAudio(Config* config) {
-  mConfig = config;
+  if (mConfig != config) mConfig = config;
   setAsrMode();
   {
     std::lock_guard<std::mutex> lock(mCancelMutex);

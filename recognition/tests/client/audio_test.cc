@@ -6,6 +6,8 @@
 
 #include <condition_variable>
 #include <cstring>
+#include <functional>
+#include <thread>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -300,6 +302,83 @@ TEST_F(AudioThreadTest, EncodedPacketsDecodeToWholeFrames) {
     EXPECT_EQ(units, 5);
   }
   opus_decoder_destroy(decoder);
+}
+
+// --- command and audio queues -------------------------------------------------------
+
+// Holds the command thread inside a StartCmd until released, so that later
+// commands wait in the queue.
+class GatedCapture : public Capture {
+ public:
+  void start(Cmd* cmd) override {
+    Capture::start(cmd);
+    std::unique_lock<std::mutex> lock(mutex_);
+    cond_.wait(lock, [this] { return open_; });
+  }
+  void cancel(Cmd* cmd) override { start(cmd); }
+  void Open() { Set(true); }
+  void Close() { Set(false); }
+
+ private:
+  void Set(bool open) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      open_ = open;
+    }
+    cond_.notify_all();
+  }
+  std::mutex mutex_;
+  std::condition_variable cond_;
+  bool open_ = false;
+};
+
+TEST(CommandQueueTest, ClearingCommandsDropWhatWaitsBehindTheRunningOne) {
+  dlog_testing::Clear();
+  Config config;
+  GatedCapture capture;
+  auto* recognizer = new TestRecognizer(&config, &capture);
+  recognizer->postCommand(new StartCmd());
+  ASSERT_TRUE(capture.WaitFor([](const std::vector<Captured>& c) { return c.size() == 1; }));
+  recognizer->postCommand(new SendCmd(SPEECH, 1, new unsigned char[4](), 4));
+  recognizer->postCommand(new SendCmd(SPEECH, 2, new unsigned char[4](), 4));
+  recognizer->postCommand(new StopCmd());
+  recognizer->appendAudio(new AudioBufferNode(new unsigned char[8](), 8, false));
+  recognizer->postCommand(new CancelCmd());  // empties both queues first
+  EXPECT_FALSE(recognizer->hasQueuedAudio());
+  int deletedSends = 0;
+  for (const auto& line : dlog_testing::Lines()) deletedSends += line.text.find(" ~SendCmd()") != std::string::npos;
+  EXPECT_EQ(deletedSends, 2);
+  capture.Open();
+  ASSERT_TRUE(capture.WaitFor([](const std::vector<Captured>& c) { return c.size() == 2; }));
+  EXPECT_EQ(capture.Commands()[1].type, 6) << "the cancel runs next";
+  capture.Close();
+  recognizer->postCommand(new StartCmd());
+  ASSERT_TRUE(capture.WaitFor([](const std::vector<Captured>& c) { return c.size() == 3; }));
+  std::thread commandThread = recognizer->releaseCommandThread();
+  recognizer->postCommand(new StopCmd());
+  recognizer->postCommand(new DestroyCmd());  // the StopCmd is dropped unexecuted
+  capture.Open();
+  commandThread.join();
+  EXPECT_EQ(CountType(capture.Commands(), 5), 0);
+}
+
+TEST(CommandQueueTest, AudioQueueDrainsBeforeReportingItsEnd) {
+  Config config;
+  Capture capture;
+  auto* recognizer = new TestRecognizer(&config, &capture);
+  recognizer->appendAudio(new AudioBufferNode(new unsigned char[1](), 1, false));
+  recognizer->appendAudio(new AudioBufferNode(new unsigned char[2](), 2, true));
+  recognizer->setAudioEnd(true);
+  for (unsigned size : {1u, 2u}) {
+    AudioBufferNode* node = recognizer->readAudioBuffer();
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->size, size);
+    delete node;
+  }
+  EXPECT_EQ(recognizer->readAudioBuffer(), nullptr);
+  std::thread commandThread = recognizer->releaseCommandThread();
+  recognizer->postCommand(new DestroyCmd());
+  commandThread.join();
 }
 
 // --- Encoder -----------------------------------------------------------------------

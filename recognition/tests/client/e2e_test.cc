@@ -312,6 +312,29 @@ TEST_F(RecognitionEndToEndTest, EndPointMovesToANewInstanceByMode) {
   }
 }
 
+// A stop right after an end point ends the fresh instance, which holds only
+// its Init; its (empty-audio) final is the one delivered.
+TEST_F(RecognitionEndToEndTest, StopRightAfterAnEndPointEndsTheFreshInstance) {
+  server_->AddPlan(SimplePlan("one", "0_to_20"));
+  server_->AddPlan(SimplePlan("", ""));
+  Listener& listener = NewListener();
+  Create(MakeConfig("stt.recognition.type.VOICEMEMO", /*detection=*/true, /*epdMs=*/300), &listener);
+  recognizer_->startListening();
+  Feed("SSS...");
+  ASSERT_TRUE(server_->WaitForCalls(2, kWait));
+  ASSERT_TRUE(WaitUntil([&] { return Call(2).hasInit; }));
+  recognizer_->stopListening();
+  ASSERT_TRUE(listener.WaitForCount(Event::kFinal, 1));
+  auto results = listener.Of({Event::kPartial, Event::kFinal});
+  ASSERT_EQ(results.size(), 2u);
+  EXPECT_EQ(results[0].result.at("utterance"), "one");
+  EXPECT_EQ(results[1].result, Result("", "", "0"));
+  ASSERT_TRUE(server_->WaitForEndedCalls(2, kWait));
+  EXPECT_EQ(Call(2).audioPackets, 0);
+  EXPECT_TRUE(Call(2).endReceived);
+  EXPECT_EQ(server_->Calls().size(), 2u) << "the next instance is made ahead but not opened";
+}
+
 TEST_F(RecognitionEndToEndTest, SessionTimeLimitMovesToANewInstance) {
   session_clock::setNowFunction(&FakeNow);
   const std::time_t start = gFakeNow.load();
