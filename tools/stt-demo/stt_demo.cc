@@ -24,10 +24,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <mutex>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -245,6 +247,24 @@ class EngineProcess {
   bool gone_ = false;
 };
 
+class RuntimeFolder {
+ public:
+  RuntimeFolder() {
+    if (std::getenv("XDG_RUNTIME_DIR") != nullptr) return;
+    char dir[] = "/tmp/stt-demo-XXXXXX";
+    if (::mkdtemp(dir) == nullptr) return;
+    path_ = dir;
+    ::setenv("XDG_RUNTIME_DIR", dir, 1);
+  }
+  ~RuntimeFolder() {
+    std::error_code ignored;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+  }
+
+ private:
+  std::string path_;
+};
+
 std::string Describe(int rc) { return rc == 0 ? "0" : std::to_string(rc) + " (" + ErrorName(std::to_string(rc)) + ")"; }
 
 }  // namespace
@@ -261,10 +281,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   const std::vector<char> pcm((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (std::getenv("XDG_RUNTIME_DIR") == nullptr) {
-    char dir[] = "/tmp/stt-demo-XXXXXX";
-    if (::mkdtemp(dir) != nullptr) ::setenv("XDG_RUNTIME_DIR", dir, 1);
-  }
+  // The service's event loop wants a runtime folder; one of our own when none is set.
+  RuntimeFolder runtime_folder;
   ::signal(SIGPIPE, SIG_IGN);
 
   Printer printer;
