@@ -1,0 +1,116 @@
+// Zr9asrWrapper: the engine service's one recognition object.
+//
+// It holds the recognizer of the recognition client library, the settings the
+// engine callbacks change (silence detection, private-data overrides), the
+// table of supported locales, and the data of the current request. For each
+// start, configureASR turns the request into a Config, obtains the recognizer
+// and registers the wrapper as its listener; the listener callbacks then turn
+// the recognizer's results, speech events and errors into the framework's.
+//
+// configureASR runs on the service's main-loop thread; the listener callbacks
+// run on the recognition client's threads and only read fields that
+// configureASR wrote before startListening.
+#ifndef STT_ENGINE_ZR9ASRWRAPPER_H
+#define STT_ENGINE_ZR9ASRWRAPPER_H
+
+#include <functional>
+#include <map>
+#include <string>
+
+#include "recognition_client.h"
+#include "server_settings.h"
+
+class Zr9asrWrapper : public RecognitionListener {
+ public:
+  // Obtains the recognizer for a Config; the library's createSpeechRecognizerObject
+  // unless a test supplies its own.
+  using RecognizerFactory = std::function<ISpeechRecognizer*(Config)>;
+
+  // With the process's server settings and the library's recognizer.
+  Zr9asrWrapper();
+  Zr9asrWrapper(stt_engine::ServerSettings settings, RecognizerFactory factory);
+  // Destroys the recognizer (when one was obtained) and frees the overrides.
+  ~Zr9asrWrapper() override;
+
+  Zr9asrWrapper(const Zr9asrWrapper&) = delete;
+  Zr9asrWrapper& operator=(const Zr9asrWrapper&) = delete;
+
+  // Fills the locale table ("en_US" -> "en-US", ...) when it is empty.
+  void InitLocaleList();
+  const std::map<std::string, std::string>& localeList() const { return locale_list_; }
+
+  // A language in either form ("en_US" or "en-US") in the hyphen form of the
+  // table, or an empty text when the table does not hold it.
+  std::string toTalvixLocale(const std::string& language) const;
+
+  // True for a key of the table ("en_US") or, for a text with "-", a value ("en-US").
+  bool isSupported(const char* language) const;
+
+  // The device's web proxy as "host:port", or empty.
+  std::string getProxyUrl() const;
+
+  // Builds the Config of one start and obtains the recognizer. 0, or
+  // 0xfd100002 when the language has no locale or no server group.
+  int configureASR(const char* language, const char* type, void* user_data);
+
+  void setSpeechDetectionSupported(bool supported) { silence_detection_ = supported; }
+  bool silenceDetection() const { return silence_detection_; }
+  bool isSpeechDetectionSupported() const { return true; }
+  bool isNeededAppCredential() const { return false; }
+  std::string GetUniqueDeviceIdentifier() const;
+
+  // The recognizer of the last successful configuration, or null.
+  ISpeechRecognizer* recognizer() const { return recognizer_; }
+
+  // Private-data overrides; they take effect at the next configureASR.
+  // The setters answer false (and leave the override unset) when the text
+  // cannot be copied.
+  bool setServerOverride(const char* server);
+  bool setRampcodeOverride(const char* rampcode);
+  const char* serverOverride() const { return server_override_; }
+  const char* rampcodeOverride() const { return rampcode_override_; }
+  void setEpdThreshold(int milliseconds) { epd_threshold_ = milliseconds; }
+  int epdThreshold() const { return epd_threshold_; }
+
+  // Data of the current request.
+  const char* recognitionType() const { return recognition_type_; }
+  const std::string& currentLocale() const { return current_locale_; }
+  void* userData() const { return user_data_; }
+  bool useProxy() const { return use_proxy_; }
+
+  // RecognitionListener.
+  void onReadyForSpeech(std::map<std::string, std::string> results) override;
+  void onBeginningOfSpeech() override;
+  void onRmsChanged(float rms) override;
+  void onEndOfSpeech() override;
+  void onPartialResults(std::map<std::string, std::string> results) override;
+  void onResults(std::map<std::string, std::string> results) override;
+  using RecognitionListener::onResults;
+  void onError(std::string error) override;
+  void onErrorString(std::string error) override;
+  void onBufferReceived(unsigned char* buffer) override;
+
+ private:
+  // Sends one result map to the framework as a final (0) or partial (1) result.
+  void deliverResult(int event, const std::map<std::string, std::string>& results,
+                     const char* function);
+
+  bool recording_required_ = false;
+  bool speech_detection_required_ = true;
+  bool encoding_required_ = true;
+  bool silence_detection_ = false;
+  ISpeechRecognizer* recognizer_ = nullptr;
+  void* user_data_ = nullptr;
+  std::map<std::string, std::string> locale_list_;
+  char recognition_type_[64] = {};
+  bool use_proxy_ = false;
+  char* server_override_ = nullptr;
+  char* rampcode_override_ = nullptr;
+  int epd_threshold_ = 750;
+  std::string current_locale_;
+
+  stt_engine::ServerSettings settings_;
+  RecognizerFactory factory_;
+};
+
+#endif  // STT_ENGINE_ZR9ASRWRAPPER_H

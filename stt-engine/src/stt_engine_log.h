@@ -1,0 +1,21 @@
+// Log lines of the engine callbacks and the test mode: the platform log's main
+// buffer, tag "ZR9ASR", each line led by "file: function(line) > : ".
+#ifndef STT_ENGINE_STT_ENGINE_LOG_H
+#define STT_ENGINE_STT_ENGINE_LOG_H
+
+#include <cstring>
+
+#include "dlog.h"
+
+#define ZR9ASR_LOG_TAG "ZR9ASR"
+#define ZR9ASR_FILE_NAME (std::strrchr(__FILE__, '/') ? std::strrchr(__FILE__, '/') + 1 : __FILE__)
+
+#define ZR9ASR_LOG(prio, fmt, ...)                                                              \
+  __dlog_print(LOG_ID_MAIN, prio, ZR9ASR_LOG_TAG, "%s: %s(%d) > : " fmt "\n", ZR9ASR_FILE_NAME, \
+               __func__, __LINE__, ##__VA_ARGS__)
+
+#define SLOGD(fmt, ...) ZR9ASR_LOG(DLOG_DEBUG, fmt, ##__VA_ARGS__)
+#define SLOGI(fmt, ...) ZR9ASR_LOG(DLOG_INFO, fmt, ##__VA_ARGS__)
+#define SLOGE(fmt, ...) ZR9ASR_LOG(DLOG_ERROR, fmt, ##__VA_ARGS__)
+
+#endif  // STT_ENGINE_STT_ENGINE_LOG_H
