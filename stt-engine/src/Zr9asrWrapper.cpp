@@ -109,6 +109,36 @@ std::string Zr9asrWrapper::getProxyUrl() const {
 
 std::string Zr9asrWrapper::GetUniqueDeviceIdentifier() const { return kDeviceIdentifier; }
 
+void Zr9asrWrapper::setSpeechDetectionSupported(bool supported) {
+  std::lock_guard<std::mutex> lock(request_mutex_);
+  silence_detection_ = supported;
+}
+
+bool Zr9asrWrapper::silenceDetection() const {
+  std::lock_guard<std::mutex> lock(request_mutex_);
+  return silence_detection_;
+}
+
+std::string Zr9asrWrapper::recognitionType() const {
+  std::lock_guard<std::mutex> lock(request_mutex_);
+  return recognition_type_;
+}
+
+std::string Zr9asrWrapper::currentLocale() const {
+  std::lock_guard<std::mutex> lock(request_mutex_);
+  return current_locale_;
+}
+
+void* Zr9asrWrapper::userData() const {
+  std::lock_guard<std::mutex> lock(request_mutex_);
+  return user_data_;
+}
+
+Zr9asrWrapper::Request Zr9asrWrapper::currentRequest() const {
+  std::lock_guard<std::mutex> lock(request_mutex_);
+  return Request{user_data_, recognition_type_, current_locale_, silence_detection_};
+}
+
 bool Zr9asrWrapper::setServerOverride(const char* server) {
   return ReplaceOwnedText(&server_override_, server);
 }
@@ -118,15 +148,22 @@ bool Zr9asrWrapper::setRampcodeOverride(const char* rampcode) {
 }
 
 int Zr9asrWrapper::configureASR(const char* language, const char* type, void* user_data) {
-  user_data_ = user_data;
-  std::snprintf(recognition_type_, sizeof(recognition_type_), "%s", type != nullptr ? type : "");
+  const char* type_text = type != nullptr ? type : "";
   const char* language_text = language != nullptr ? language : "";
+  {
+    std::lock_guard<std::mutex> lock(request_mutex_);
+    user_data_ = user_data;
+    std::snprintf(recognition_type_, sizeof(recognition_type_), "%s", type_text);
+  }
   SHL_Log::shl_log_print(SHL_LOG_INFO, kTag, "Zr9asrWrapper::configureASR() : %s - %s",
-                         language_text, recognition_type_);
+                         language_text, type_text);
 
   Config config;
   const std::string locale = toTalvixLocale(language_text);
-  current_locale_ = locale;
+  {
+    std::lock_guard<std::mutex> lock(request_mutex_);
+    current_locale_ = locale;
+  }
   if (locale.empty()) {
     SHL_Log::shl_log_print(SHL_LOG_INFO, kTag, "Zr9asrWrapper::configureASR() Invalid language : %s ",
                            language_text);
@@ -140,9 +177,9 @@ int Zr9asrWrapper::configureASR(const char* language, const char* type, void* us
   config.setSamplingRate(kSamplingRate);
   config.setIsEncodingRequired(encoding_required_);
   config.setIsSpeechDetectionRequired(speech_detection_required_);
-  config.setIsEPDSessionEnd(silence_detection_);
+  config.setIsEPDSessionEnd(silenceDetection());
   config.setUniqueDeviceIdentifier(kDeviceIdentifier);
-  config.setASRMode(recognition_type_);
+  config.setASRMode(type_text);
   config.setASRrampcode(zr9asr::RAMPCODE_DASH_DICT);
   config.setConversationId("");
 
@@ -179,10 +216,10 @@ int Zr9asrWrapper::configureASR(const char* language, const char* type, void* us
     SHL_Log::shl_log_print(SHL_LOG_INFO, kTag, "Debug mode - Set Server");
     if (std::strcmp(server_override_, "qa") == 0) {
       SHL_Log::shl_log_print(SHL_LOG_INFO, kTag, "Debug mode - Set Server: QA");
-      endpoint = use_proxy_ ? zr9asr::SERVER_QA : zr9asr::ENDPOINT_QA;
+      endpoint = use_proxy_ ? settings_.qa_proxy_host : settings_.qa_host;
     } else if (std::strcmp(server_override_, "sbx") == 0) {
       SHL_Log::shl_log_print(SHL_LOG_INFO, kTag, "Debug mode - Set Server: SBX");
-      endpoint = zr9asr::ENDPOINT_SANDBOX;
+      endpoint = settings_.sandbox_host;
     } else {
       SHL_Log::shl_log_print(SHL_LOG_INFO, kTag, "Product mode - Set Server: %s", server_override_);
       endpoint = server_override_;
@@ -225,14 +262,16 @@ void Zr9asrWrapper::onReadyForSpeech(std::map<std::string, std::string>) {}
 
 void Zr9asrWrapper::onBeginningOfSpeech() {
   SHL_Log::shl_log_print(SHL_LOG_INFO, kTag, "Zr9asrWrapper::onBeginningOfSpeech()");
-  stte_send_speech_status(STTE_SPEECH_STATUS_BEGINNING_POINT_DETECTED, user_data_);
+  stte_send_speech_status(STTE_SPEECH_STATUS_BEGINNING_POINT_DETECTED, userData());
 }
 
 void Zr9asrWrapper::onRmsChanged(float) {}
 
 void Zr9asrWrapper::onEndOfSpeech() {
   SHL_Log::shl_log_print(SHL_LOG_INFO, kTag, "Zr9asrWrapper::onEndOfSpeech()");
-  if (silence_detection_) stte_send_speech_status(STTE_SPEECH_STATUS_END_POINT_DETECTED, user_data_);
+  const Request request = currentRequest();
+  if (request.silence_detection)
+    stte_send_speech_status(STTE_SPEECH_STATUS_END_POINT_DETECTED, request.user_data);
 }
 
 void Zr9asrWrapper::onPartialResults(std::map<std::string, std::string> results) {
@@ -256,7 +295,8 @@ void Zr9asrWrapper::onBufferReceived(unsigned char*) {}
 
 void Zr9asrWrapper::deliverResult(int event, const std::map<std::string, std::string>& results,
                                   const char* function) {
-  const bool use_tokens = UsesUtteranceTokens(current_locale_);
+  const Request request = currentRequest();
+  const bool use_tokens = UsesUtteranceTokens(request.locale);
   std::string slot;
   bool slot_set = false;
   int count = 1;
@@ -315,6 +355,6 @@ void Zr9asrWrapper::deliverResult(int event, const std::map<std::string, std::st
   if (!slot_set) count = 0;
 
   const char* texts[1] = {slot.c_str()};
-  stte_send_result(static_cast<stte_result_event_e>(event), recognition_type_, texts, count,
-                   nullptr, time_info, user_data_);
+  stte_send_result(static_cast<stte_result_event_e>(event), request.type.c_str(), texts, count,
+                   nullptr, time_info, request.user_data);
 }

@@ -8,13 +8,17 @@
 // the recognizer's results, speech events and errors into the framework's.
 //
 // configureASR runs on the service's main-loop thread; the listener callbacks
-// run on the recognition client's threads and only read fields that
-// configureASR wrote before startListening.
+// run on the recognition client's threads and read the fields of the current
+// request (user data, type, locale) and the silence-detection flag. Late
+// callbacks of an earlier recognition can overlap the next start, so those
+// fields are written and read under one small lock; no callback into the
+// library or the framework is made with it held.
 #ifndef STT_ENGINE_ZR9ASRWRAPPER_H
 #define STT_ENGINE_ZR9ASRWRAPPER_H
 
 #include <functional>
 #include <map>
+#include <mutex>
 #include <string>
 
 #include "recognition_client.h"
@@ -53,8 +57,8 @@ class Zr9asrWrapper : public RecognitionListener {
   // 0xfd100002 when the language has no locale or no server group.
   int configureASR(const char* language, const char* type, void* user_data);
 
-  void setSpeechDetectionSupported(bool supported) { silence_detection_ = supported; }
-  bool silenceDetection() const { return silence_detection_; }
+  void setSpeechDetectionSupported(bool supported);
+  bool silenceDetection() const;
   bool isSpeechDetectionSupported() const { return true; }
   bool isNeededAppCredential() const { return false; }
   std::string GetUniqueDeviceIdentifier() const;
@@ -73,9 +77,9 @@ class Zr9asrWrapper : public RecognitionListener {
   int epdThreshold() const { return epd_threshold_; }
 
   // Data of the current request.
-  const char* recognitionType() const { return recognition_type_; }
-  const std::string& currentLocale() const { return current_locale_; }
-  void* userData() const { return user_data_; }
+  std::string recognitionType() const;
+  std::string currentLocale() const;
+  void* userData() const;
   bool useProxy() const { return use_proxy_; }
 
   // RecognitionListener.
@@ -91,6 +95,15 @@ class Zr9asrWrapper : public RecognitionListener {
   void onBufferReceived(unsigned char* buffer) override;
 
  private:
+  // What the listener callbacks read of the wrapper, taken under the lock.
+  struct Request {
+    void* user_data;
+    std::string type;
+    std::string locale;
+    bool silence_detection;
+  };
+  Request currentRequest() const;
+
   // Sends one result map to the framework as a final (0) or partial (1) result.
   void deliverResult(int event, const std::map<std::string, std::string>& results,
                      const char* function);
@@ -108,6 +121,8 @@ class Zr9asrWrapper : public RecognitionListener {
   char* rampcode_override_ = nullptr;
   int epd_threshold_ = 750;
   std::string current_locale_;
+  // Guards silence_detection_, user_data_, recognition_type_ and current_locale_.
+  mutable std::mutex request_mutex_;
 
   stt_engine::ServerSettings settings_;
   RecognizerFactory factory_;

@@ -19,6 +19,9 @@ ServerSettings ServerSettings::Defaults() {
   ServerSettings s;
   s.first_group_host = zr9asr::SERVER_US_RELEASE;
   s.second_group_host = zr9asr::ENDPOINT_US_RELEASE;
+  s.qa_proxy_host = zr9asr::SERVER_QA;
+  s.qa_host = zr9asr::ENDPOINT_QA;
+  s.sandbox_host = zr9asr::ENDPOINT_SANDBOX;
   return s;
 }
 

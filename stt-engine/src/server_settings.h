@@ -23,6 +23,11 @@ struct ServerSettings {
   std::string second_group_host;  // ko-KR, zh-CN, ja-JP, zh-TW, zh-SG, zh-HK
   int port = kDefaultServerPort;
   std::string certificate_path = kDefaultCertificatePath;
+  // Hosts of the private-data "server" values "qa" (over a web proxy or not)
+  // and "sbx"; the environment does not change them.
+  std::string qa_proxy_host;
+  std::string qa_host;
+  std::string sandbox_host;
 
   // The deployment's values.
   static ServerSettings Defaults();

@@ -64,6 +64,9 @@ void NotifyAssistantService(const char* command) {
   }
 }
 
+// A text for a "%s" of a log line; the framework may pass null.
+const char* Printable(const char* text) { return text != nullptr ? text : "(null)"; }
+
 // Checks shared by the start variants: recognition type, then language.
 int CheckTypeAndLanguage(const char* language, const char* type) {
   bool ok = false;
@@ -73,7 +76,7 @@ int CheckTypeAndLanguage(const char* language, const char* type) {
     return ret;
   }
   if (!ok) {
-    SLOGE("Not supported type (%s)", type);
+    SLOGE("Not supported type (%s)", Printable(type));
     return STTE_ERROR_INVALID_PARAMETER;
   }
   ret = zr9asr_is_valid_language(language, &ok);
@@ -82,7 +85,7 @@ int CheckTypeAndLanguage(const char* language, const char* type) {
     return ret;
   }
   if (!ok) {
-    SLOGE("Not supported language (%s)", language);
+    SLOGE("Not supported language (%s)", Printable(language));
     return STTE_ERROR_INVALID_LANGUAGE;
   }
   return STTE_ERROR_NONE;
@@ -459,9 +462,10 @@ bool zr9asr_tos_launch_app(const char* appid) {
 }
 
 void zr9asr_tos_app_cb(app_control_h /*request*/, app_control_h /*reply*/,
-                       app_control_result_e result, void* user_data) {
-  SLOGD("ToS app reply (%d) for (%s)", static_cast<int>(result),
-        user_data != nullptr ? static_cast<const char*>(user_data) : "");
+                       app_control_result_e result, void* /*user_data*/) {
+  // The user data is the caller's application id text, which may be gone by
+  // the time the reply comes: it is not read.
+  SLOGD("ToS app reply (%d)", static_cast<int>(result));
 }
 
 bool check_remote_port(void) {

@@ -83,7 +83,7 @@ TEST_F(EngineTest, FixedSettingsOfEveryStart) {
   EXPECT_FALSE(c.getIsUsePLMRequired());
   EXPECT_EQ("", c.getConversationId());
   EXPECT_EQ(1u, c.getConfig().count("conversationId"));  // set, to the empty text
-  EXPECT_STREQ("stt.recognition.type.VOICEMEMO", Zr9instance->recognitionType());
+  EXPECT_EQ("stt.recognition.type.VOICEMEMO", Zr9instance->recognitionType());
   EXPECT_EQ(&user_data, Zr9instance->userData());
 }
 
@@ -94,7 +94,7 @@ TEST_F(EngineTest, InvalidLanguageCreatesNothingAndKeepsTheRecognizer) {
   EXPECT_EQ(1u, configs_.size());
   EXPECT_EQ(recognizer_.get(), Zr9instance->recognizer());
   // Type and user data are stored even though the configuration failed.
-  EXPECT_STREQ("t", Zr9instance->recognitionType());
+  EXPECT_EQ("t", Zr9instance->recognitionType());
   EXPECT_EQ(&other, Zr9instance->userData());
   EXPECT_EQ("", Zr9instance->currentLocale());
 }
@@ -168,9 +168,10 @@ TEST_P(ServerOverrideTest, ReplacesTheGroupServer) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ServerOverrideTest,
-    ::testing::Values(ServerOverrideCase{"QaWithProxy", "qa", true, zr9asr::SERVER_QA},
-                      ServerOverrideCase{"QaWithoutProxy", "qa", false, zr9asr::ENDPOINT_QA},
-                      ServerOverrideCase{"Sandbox", "sbx", false, zr9asr::ENDPOINT_SANDBOX},
+    ::testing::Values(ServerOverrideCase{"QaWithProxy", "qa", true, "qa-proxy.example"},
+                      ServerOverrideCase{"QaWithoutProxy", "qa", false, "qa.example"},
+                      ServerOverrideCase{"Sandbox", "sbx", false, "sandbox.example"},
+                      ServerOverrideCase{"SandboxWithProxy", "sbx", true, "sandbox.example"},
                       ServerOverrideCase{"UpperCaseIsAHost", "QA", false, "QA"},
                       ServerOverrideCase{"TrailingBlankIsAHost", "qa ", true, "qa "},
                       ServerOverrideCase{"Host", "asr.test.example", false, "asr.test.example"}),
@@ -201,6 +202,10 @@ TEST_F(EngineTest, RampcodeAndEndPointOverridesReachTheConfig) {
 TEST(ServerSettingsTest, EnvironmentReplacesHostPortAndCertificate) {
   const stt_engine::ServerSettings defaults = stt_engine::ServerSettings::Defaults();
   EXPECT_EQ(zr9asr::SERVER_US_RELEASE, defaults.first_group_host);
+  EXPECT_EQ(zr9asr::ENDPOINT_US_RELEASE, defaults.second_group_host);
+  EXPECT_EQ(zr9asr::SERVER_QA, defaults.qa_proxy_host);
+  EXPECT_EQ(zr9asr::ENDPOINT_QA, defaults.qa_host);
+  EXPECT_EQ(zr9asr::ENDPOINT_SANDBOX, defaults.sandbox_host);
   EXPECT_EQ(443, defaults.port);
   EXPECT_EQ("/etc/ssl/certs/fc5a8f99.0", defaults.certificate_path);
 

@@ -64,13 +64,15 @@ class FakeRecognizer : public ISpeechRecognizer {
   std::vector<RecognizerCall> calls_;
 };
 
-// Settings of the tests: fixed hosts so the chosen group is visible.
+// Settings of the tests: the deployment's, with a host of its own for every
+// endpoint so that the chosen one is visible.
 inline stt_engine::ServerSettings TestSettings() {
-  stt_engine::ServerSettings s;
+  stt_engine::ServerSettings s = stt_engine::ServerSettings::Defaults();
   s.first_group_host = "first.example";
   s.second_group_host = "second.example";
-  s.port = 443;
-  s.certificate_path = stt_engine::kDefaultCertificatePath;
+  s.qa_proxy_host = "qa-proxy.example";
+  s.qa_host = "qa.example";
+  s.sandbox_host = "sandbox.example";
   return s;
 }
 

@@ -13,7 +13,7 @@ cleanup() {
 trap cleanup EXIT
 export XDG_RUNTIME_DIR="$work"
 
-"$server" --make-cert --partials --transcript "check one two" --idle-timeout 30 \
+"$server" --make-cert --partials --first-call-only --transcript "check one two" --idle-timeout 30 \
   > "$work/server.out" 2> "$work/server.err" &
 server_pid=$!
 for _ in $(seq 1 100); do
@@ -26,10 +26,15 @@ certificate=$(sed -n 's/^certificate //p' "$work/server.out")
 [[ -n "$address" && -n "$certificate" ]] || { cat "$work/server.err" >&2; exit 1; }
 
 NEROVA_STT_SERVER="${address%:*}" NEROVA_STT_PORT="${address##*:}" NEROVA_STT_CERT="$certificate" \
-  "$host" --engine "$engine" --audio "$sample" --fast | tee "$work/demo.out"
+  "$host" --engine "$engine" --audio "$sample" --silence-detection | tee "$work/demo.out"
 
+# Played at real-time pace: the end point needs 750 ms of silence before the stop.
 grep -q 'speech start' "$work/demo.out"
-grep -q 'final:   "check one two"' "$work/demo.out"
+grep -q 'partial: "check"' "$work/demo.out"
+grep -q 'speech end' "$work/demo.out"
+# The utterance ended at the end point; the call after it heard only silence,
+# and its empty final is joined to the first one's (with a blank between).
+grep -q 'final:   "check one two \?"' "$work/demo.out"
 grep -q 'word 1 (first): "check" from 0 to 50' "$work/demo.out"
 grep -q 'word 3 (last): "two" from 100 to 150' "$work/demo.out"
 echo "demo check passed"

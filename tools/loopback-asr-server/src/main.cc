@@ -2,11 +2,16 @@
 //
 //   loopback-asr-server [--port N] (--cert FILE --key FILE | --make-cert)
 //                       [--transcript TEXT] [--timing TIMING] [--partials]
-//                       [--idle-timeout SECONDS]
+//                       [--first-call-only] [--idle-timeout SECONDS]
 //
 // Answers every call with the transcript: when --partials is given, a
 // growing partial transcription after every fifth audio packet, and the
-// final transcription with its word timings once the end flag arrives. The
+// final transcription with its word timings once the end flag arrives.
+// With --first-call-only only the first call does so; every later call is
+// answered as the service answers silence: ready, then an empty final
+// transcription (no text, no timings) once the end flag arrives. A client
+// that ends an utterance at an end point and goes on listening on a new call
+// then gets the transcript once. The
 // timing text is "start_to_end" pairs in 10-ms units, one per word,
 // separated by blanks; without --timing every word gets 500 ms. Prints
 // "listening on 127.0.0.1:PORT" (and "certificate FILE" with --make-cert)
@@ -26,7 +31,8 @@ namespace {
 
 void Usage() {
   std::cerr << "usage: loopback-asr-server [--port N] (--cert FILE --key FILE | --make-cert)\n"
-               "       [--transcript TEXT] [--timing TIMING] [--partials] [--idle-timeout SECONDS]\n";
+               "       [--transcript TEXT] [--timing TIMING] [--partials] [--first-call-only]\n"
+               "       [--idle-timeout SECONDS]\n";
 }
 
 std::vector<std::string> Words(const std::string& text) {
@@ -45,6 +51,7 @@ int main(int argc, char** argv) {
   std::string transcript = "hello world";
   std::string timing;
   bool partials = false;
+  bool firstCallOnly = false;
   bool makeCert = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -69,6 +76,8 @@ int main(int argc, char** argv) {
       timing = value("--timing");
     } else if (arg == "--partials") {
       partials = true;
+    } else if (arg == "--first-call-only") {
+      firstCallOnly = true;
     } else if (arg == "--idle-timeout") {
       options.idleTimeout = std::chrono::seconds(std::atoi(value("--idle-timeout").c_str()));
     } else {
@@ -114,7 +123,15 @@ int main(int argc, char** argv) {
   plan.At(loopback_asr::Trigger::kEnd).Final(transcript, timing);
 
   loopback_asr::LoopbackAsrServer server(options);
-  server.SetDefaultPlan(plan);
+  if (firstCallOnly) {
+    loopback_asr::CallPlan silence;
+    silence.At(loopback_asr::Trigger::kInit).Ready()
+        .At(loopback_asr::Trigger::kEnd).Final("", "");
+    server.AddPlan(plan);
+    server.SetDefaultPlan(silence);
+  } else {
+    server.SetDefaultPlan(plan);
+  }
   std::string error;
   if (!server.Start(&error)) {
     std::cerr << error << "\n";
