@@ -47,10 +47,11 @@ int zr9asr_get_info(char** engine_uuid, char** engine_name, char** engine_settin
 }
 
 // Tells the assistant service "cancel" (a recognition starts) or "start"
-// (it ended). Failures are only logged.
-void NotifyAssistantService(const char* command) {
+// (it ended), logging in the name of the callback `caller`. Failures are only
+// logged.
+void NotifyAssistantService(const char* caller, const char* command) {
   if (!check_remote_port()) {
-    SLOGE("message port check remote port error");
+    ZR9ASR_LOG_AS(caller, DLOG_ERROR, "message port check remote port error");
     return;
   }
   std::unique_ptr<bundle, decltype(&bundle_free)> message(bundle_create(), &bundle_free);
@@ -58,34 +59,35 @@ void NotifyAssistantService(const char* command) {
   bundle_add_str(message.get(), "command", command);
   int ret = message_port_send_message(kAssistantApp, kAssistantPort, message.get());
   if (ret != MESSAGE_PORT_ERROR_NONE) {
-    SLOGE("message_port_check_remote_port error: %d", ret);
+    ZR9ASR_LOG_AS(caller, DLOG_ERROR, "message_port_check_remote_port error: %d", ret);
   } else {
-    SLOGD("Send message done");
+    ZR9ASR_LOG_AS(caller, DLOG_DEBUG, "Send message done");
   }
 }
 
 // A text for a "%s" of a log line; the framework may pass null.
 const char* Printable(const char* text) { return text != nullptr ? text : "(null)"; }
 
-// Checks shared by the start variants: recognition type, then language.
-int CheckTypeAndLanguage(const char* language, const char* type) {
+// Checks shared by the start variants: recognition type, then language,
+// logged in the name of the callback `caller`.
+int CheckTypeAndLanguage(const char* caller, const char* language, const char* type) {
   bool ok = false;
   int ret = zr9asr_support_recognition_type(type, &ok);
   if (ret != 0) {
-    SLOGE("zr9asr_support_recognition_type fail (%d)", ret);
+    ZR9ASR_LOG_AS(caller, DLOG_ERROR, "zr9asr_support_recognition_type fail (%d)", ret);
     return ret;
   }
   if (!ok) {
-    SLOGE("Not supported type (%s)", Printable(type));
+    ZR9ASR_LOG_AS(caller, DLOG_ERROR, "Not supported type (%s)", Printable(type));
     return STTE_ERROR_INVALID_PARAMETER;
   }
   ret = zr9asr_is_valid_language(language, &ok);
   if (ret != 0) {
-    SLOGE("zr9asr_is_valid_language fail (%d)", ret);
+    ZR9ASR_LOG_AS(caller, DLOG_ERROR, "zr9asr_is_valid_language fail (%d)", ret);
     return ret;
   }
   if (!ok) {
-    SLOGE("Not supported language (%s)", Printable(language));
+    ZR9ASR_LOG_AS(caller, DLOG_ERROR, "Not supported language (%s)", Printable(language));
     return STTE_ERROR_INVALID_LANGUAGE;
   }
   return STTE_ERROR_NONE;
@@ -276,7 +278,7 @@ int zr9asr_start(const char* language, const char* type, const char* /*appid*/,
     SLOGE("====== END of zr9asr_start ======");
     return STTE_ERROR_INVALID_STATE;
   }
-  int ret = CheckTypeAndLanguage(language, type);
+  int ret = CheckTypeAndLanguage(__func__, language, type);
   if (ret != STTE_ERROR_NONE) return ret;
 
   if (g_stt_verification) {
@@ -285,7 +287,7 @@ int zr9asr_start(const char* language, const char* type, const char* /*appid*/,
     return STTE_ERROR_NONE;
   }
 
-  NotifyAssistantService("cancel");
+  NotifyAssistantService(__func__, "cancel");
   ret = Zr9instance->configureASR(language, type, user_data);
   if (ret != STTE_ERROR_NONE) return ret;
   ISpeechRecognizer* recognizer = Zr9instance->recognizer();
@@ -328,7 +330,7 @@ int zr9asr_stop(void) {
   ISpeechRecognizer* recognizer = Zr9instance->recognizer();
   if (recognizer == nullptr) return STTE_ERROR_INVALID_STATE;
   recognizer->stopListening();
-  NotifyAssistantService("start");
+  NotifyAssistantService(__func__, "start");
   SLOGD("====== END of zr9asr_stop ======");
   return STTE_ERROR_NONE;
 }
@@ -347,7 +349,7 @@ int zr9asr_cancel(void) {
   ISpeechRecognizer* recognizer = Zr9instance->recognizer();
   if (recognizer == nullptr) return STTE_ERROR_INVALID_STATE;
   recognizer->cancelRecognition();
-  NotifyAssistantService("start");
+  NotifyAssistantService(__func__, "start");
   SLOGD("====== END of zr9asr_cancel ======");
   return STTE_ERROR_NONE;
 }
@@ -399,7 +401,7 @@ int zr9asr_get_private_data(const char* key, char** data) {
 int zr9asr_start_ex(const char* language, const char* type, const char* /*text*/,
                     void* user_data) {
   if (Zr9instance == nullptr) return STTE_ERROR_INVALID_STATE;
-  int ret = CheckTypeAndLanguage(language, type);
+  int ret = CheckTypeAndLanguage(__func__, language, type);
   if (ret != STTE_ERROR_NONE) return ret;
   ret = Zr9instance->configureASR(language, type, user_data);
   if (ret != STTE_ERROR_NONE) {

@@ -10,9 +10,11 @@
 #define ZR9ASR_LOG_TAG "ZR9ASR"
 #define ZR9ASR_FILE_NAME (std::strrchr(__FILE__, '/') ? std::strrchr(__FILE__, '/') + 1 : __FILE__)
 
-#define ZR9ASR_LOG(prio, fmt, ...)                                                              \
+// A line in the name of `function` (a helper logging for the callback that called it).
+#define ZR9ASR_LOG_AS(function, prio, fmt, ...)                                                \
   __dlog_print(LOG_ID_MAIN, prio, ZR9ASR_LOG_TAG, "%s: %s(%d) > : " fmt "\n", ZR9ASR_FILE_NAME, \
-               __func__, __LINE__, ##__VA_ARGS__)
+               function, __LINE__, ##__VA_ARGS__)
+#define ZR9ASR_LOG(prio, fmt, ...) ZR9ASR_LOG_AS(__func__, prio, fmt, ##__VA_ARGS__)
 
 #define SLOGD(fmt, ...) ZR9ASR_LOG(DLOG_DEBUG, fmt, ##__VA_ARGS__)
 #define SLOGI(fmt, ...) ZR9ASR_LOG(DLOG_INFO, fmt, ##__VA_ARGS__)

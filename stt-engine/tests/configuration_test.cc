@@ -103,6 +103,7 @@ TEST_F(EngineTest, LongTypeIsCutTo63Characters) {
   const std::string type(100, 'x');
   Zr9instance->configureASR("en_US", type.c_str(), nullptr);
   EXPECT_EQ(std::string(63, 'x'), Zr9instance->recognitionType());
+  EXPECT_EQ(type, configs_.at(0).getASRMode());  // the Config gets the type as given
 }
 
 struct ProxyCase {

@@ -28,14 +28,16 @@ constexpr char kType[] = "stt.recognition.type.FREE.PARTIAL";
 constexpr int kUserData = 7;
 
 // 16-bit mono PCM at 16000 Hz: `tenths` tenths of a second of a loud 440-Hz
-// tone, which the device's end-point detector takes for speech.
-std::string WriteTonePcm(const std::string& path, int tenths) {
+// tone, which the device's end-point detector takes for speech, then
+// `silent_tenths` tenths of digital silence.
+std::string WriteTonePcm(const std::string& path, int tenths, int silent_tenths = 0) {
   std::ofstream out(path, std::ios::binary);
   for (int i = 0; i < tenths * 1600; ++i) {
     const short s = static_cast<short>(3000.0 * std::sin(2.0 * M_PI * 440.0 * i / 16000.0));
     out.put(static_cast<char>(s & 0xff));
     out.put(static_cast<char>((s >> 8) & 0xff));
   }
+  for (int i = 0; i < silent_tenths * 1600 * 2; ++i) out.put('\0');
   return path;
 }
 
@@ -154,6 +156,61 @@ TEST_F(EngineEndToEndTest, RecognizesAFileAndHandsBackWordTimings) {
   ASSERT_EQ(2u, notices.size());
   EXPECT_EQ("cancel", notices[0].entries.at("command"));
   EXPECT_EQ("start", notices[1].entries.at("command"));
+}
+
+// With silence detection on, 750 ms of silence after speech ends the
+// utterance: the framework gets the end of speech, the client ends the call
+// and goes on listening on a second one, which hears only silence and gets
+// an empty final; the stop then delivers the first call's final joined with it.
+TEST_F(EngineEndToEndTest, EndPointEndsTheUtteranceAndTheStopDeliversItsFinal) {
+  CallPlan speech;
+  speech.At(Trigger::kInit).Ready().At(Trigger::kEnd).Final("hello world", "0_to_52 52_to_80");
+  CallPlan silence;
+  silence.At(Trigger::kInit).Ready().At(Trigger::kEnd).Final("", "");
+  server_->AddPlan(speech);
+  server_->AddPlan(silence);
+  ASSERT_EQ(0, engine_->set_silence_detection(true));
+  int user_data = kUserData;
+  ASSERT_EQ(0, engine_->start("en_US", kType, "client.app", "", &user_data));
+  FeedFile(WriteTonePcm(pcm_path_, 10, 12));
+  // The framework stops once it is told that speech ended.
+  ASSERT_TRUE(stte_testing::WaitUntil(
+      [] {
+        for (const auto& s : stte_testing::SpeechStatuses())
+          if (s.status == STTE_SPEECH_STATUS_END_POINT_DETECTED) return true;
+        return false;
+      },
+      seconds(20)));
+  ASSERT_EQ(0, engine_->stop());
+  ASSERT_TRUE(stte_testing::WaitUntil(HasFinal, seconds(20)));
+  ASSERT_TRUE(server_->WaitForEndedCalls(calls_before_ + 2, std::chrono::milliseconds(20000)));
+
+  const auto statuses = stte_testing::SpeechStatuses();
+  ASSERT_EQ(2u, statuses.size());
+  EXPECT_EQ(STTE_SPEECH_STATUS_BEGINNING_POINT_DETECTED, statuses[0].status);
+  EXPECT_EQ(STTE_SPEECH_STATUS_END_POINT_DETECTED, statuses[1].status);
+  EXPECT_EQ(&user_data, statuses[1].user_data);
+
+  const auto results = stte_testing::Results();
+  const auto& final_result = results.back();
+  ASSERT_EQ(STTE_RESULT_EVENT_FINAL_RESULT, final_result.event);
+  EXPECT_EQ(std::vector<std::string>{"hello world "}, final_result.texts);
+  ASSERT_EQ(2u, final_result.words.size());
+  EXPECT_EQ("world", final_result.words[1].word);
+  EXPECT_EQ(STTE_RESULT_TIME_EVENT_END, final_result.words[1].event);
+  EXPECT_EQ(52, final_result.words[1].start);
+  EXPECT_EQ(80, final_result.words[1].end);
+  // Before it, the first call's final came as a partial result.
+  ASSERT_GE(results.size(), 2u);
+  EXPECT_EQ(STTE_RESULT_EVENT_PARTIAL_RESULT, results[0].event);
+  EXPECT_EQ(std::vector<std::string>{"hello world "}, results[0].texts);
+  EXPECT_TRUE(stte_testing::Errors().empty());
+
+  const auto calls = server_->Calls();
+  ASSERT_EQ(static_cast<size_t>(calls_before_ + 2), calls.size());
+  EXPECT_TRUE(calls[calls_before_].endReceived);
+  EXPECT_TRUE(calls[calls_before_ + 1].endReceived);
+  EXPECT_EQ("en-US", calls[calls_before_ + 1].init.language());
 }
 
 TEST_F(EngineEndToEndTest, CancelEndsTheCallWithoutAFinal) {

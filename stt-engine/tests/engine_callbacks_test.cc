@@ -1,6 +1,7 @@
 // The engine callback table as the framework drives it: the order of checks
 // and returns in start, stop and cancel, the assistant-service notice, private
 // data, and the callbacks that answer from fixed values.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -8,7 +9,10 @@
 #include <fstream>
 
 #include <ostream>
+#include <functional>
+#include <regex>
 
+#include "dlog.h"
 #include "engine_fixture.h"
 #include "runtime_dir.h"
 #include "service_app_testing.h"
@@ -462,6 +466,195 @@ TEST_F(EngineTest, StartExSkipsNoticeAndTestMode) {
   EXPECT_EQ(0, zr9asr_start_ex("en_US", kTypes[kFree], "", nullptr));
   EXPECT_EQ(kStarted, recognizer_->names());
   EXPECT_TRUE(message_port_testing::Sent().empty());
+}
+
+// --- log lines ---------------------------------------------------------------------------
+
+// One line the service must write: under the tag "ZR9ASR", at `priority`,
+// "FILE: FUNCTION(LINE) > : " then the text and a line feed.
+struct LogCase {
+  const char* name;
+  std::function<void()> action;
+  int priority;
+  const char* file;
+  const char* function;
+  const char* text;
+};
+
+void PrintTo(const LogCase& c, std::ostream* os) { *os << c.name; }
+
+class LogLineTest : public EngineTest, public ::testing::WithParamInterface<LogCase> {};
+
+std::string Escaped(const std::string& text) {
+  return std::regex_replace(text, std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)");
+}
+
+TEST_P(LogLineTest, WritesTheLineWithTagPrefixAndPriority) {
+  const LogCase& c = GetParam();
+  c.action();
+  const std::regex expected("^" + Escaped(c.file) + ": " + Escaped(c.function) +
+                            "\\([0-9]+\\) > : " + Escaped(c.text) + "\n$");
+  std::vector<std::string> seen;
+  bool found = false;
+  for (const auto& line : dlog_testing::LinesWithTag("ZR9ASR")) {
+    seen.push_back(std::to_string(line.priority) + " " + line.text);
+    if (std::regex_match(line.text, expected) && line.priority == c.priority) found = true;
+  }
+  EXPECT_TRUE(found) << "missing " << c.priority << " " << c.function << ": " << c.text
+                     << "\nseen:\n"
+                     << ::testing::PrintToString(seen);
+}
+
+void StartEnUs() { zr9asr_start("en_US", "stt.recognition.type.FREE", nullptr, nullptr, nullptr); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LogLineTest,
+    ::testing::Values(
+        LogCase{"StartEntry", [] { StartEnUs(); }, DLOG_DEBUG, "stt_engine.cpp", "zr9asr_start",
+                "====== zr9asr_start======"},
+        LogCase{"StartExit", [] { StartEnUs(); }, DLOG_DEBUG, "stt_engine.cpp", "zr9asr_start",
+                "====== END of zr9asr_start ======"},
+        LogCase{"StartWithoutWrapper",
+                [] {
+                  delete Zr9instance;
+                  Zr9instance = nullptr;
+                  StartEnUs();
+                },
+                DLOG_ERROR, "stt_engine.cpp", "zr9asr_start", "====== END of zr9asr_start ======"},
+        LogCase{"UnsupportedType",
+                [] { zr9asr_start("en_US", "stt.recognition.type.free", nullptr, nullptr, nullptr); },
+                DLOG_ERROR, "stt_engine.cpp", "zr9asr_start",
+                "Not supported type (stt.recognition.type.free)"},
+        LogCase{"UnsupportedLanguageOfStartEx",
+                [] { zr9asr_start_ex("en_us", "stt.recognition.type.FREE", "", nullptr); },
+                DLOG_ERROR, "stt_engine.cpp", "zr9asr_start_ex", "Not supported language (en_us)"},
+        LogCase{"TestModeStart",
+                [] {
+                  g_stt_verification = true;
+                  StartEnUs();
+                },
+                DLOG_INFO, "stt_engine.cpp", "zr9asr_start",
+                "Skip Starting. This is Test procedure. (1)"},
+        LogCase{"TestModeRun",
+                [] {
+                  g_stt_verification = true;
+                  StartEnUs();
+                },
+                DLOG_INFO, "stt_engine_test_mode.cpp", "stt_test_mode_start",
+                "Start engine by test mode (en_US / stt.recognition.type.FREE)"},
+        LogCase{"TestModeRecordingData",
+                [] {
+                  g_stt_verification = true;
+                  zr9asr_set_recording_data("ab", 2);
+                },
+                DLOG_INFO, "stt_engine.cpp", "zr9asr_set_recording_data",
+                "Skip recording data. This is Test procedure. (1)"},
+        LogCase{"TestModeStop",
+                [] {
+                  g_stt_verification = true;
+                  zr9asr_stop();
+                },
+                DLOG_INFO, "stt_engine.cpp", "zr9asr_stop",
+                "Skip stopping. This is Test procedure. (1)"},
+        LogCase{"TestModeCancel",
+                [] {
+                  g_stt_verification = true;
+                  zr9asr_cancel();
+                },
+                DLOG_INFO, "stt_engine.cpp", "zr9asr_cancel",
+                "Skip Canceling. This is Test procedure. (1)"},
+        LogCase{"RecordingDataWithoutWrapper",
+                [] {
+                  delete Zr9instance;
+                  Zr9instance = nullptr;
+                  zr9asr_set_recording_data("ab", 2);
+                },
+                DLOG_ERROR, "stt_engine.cpp", "zr9asr_set_recording_data",
+                "====== END of zr9asr_set_recording_data ====== "},
+        LogCase{"CancelWithoutWrapper",
+                [] {
+                  delete Zr9instance;
+                  Zr9instance = nullptr;
+                  zr9asr_cancel();
+                },
+                DLOG_ERROR, "stt_engine.cpp", "zr9asr_cancel", "====== END of zr9asr_cancel ======"},
+        LogCase{"PortAbsent", [] { StartEnUs(); }, DLOG_ERROR, "stt_engine.cpp", "zr9asr_start",
+                "message port check remote port error"},
+        LogCase{"PortCheckFails",
+                [] {
+                  message_port_testing::SetCheckResult(-5);
+                  StartEnUs();
+                },
+                DLOG_ERROR, "stt_engine.cpp", "check_remote_port",
+                "message_port_check_remote_port error: -5"},
+        LogCase{"PortChecked",
+                [] {
+                  message_port_testing::SetRemotePortExists(true);
+                  StartEnUs();
+                },
+                DLOG_DEBUG, "stt_engine.cpp", "check_remote_port",
+                "message_port_check_remote_port: 1"},
+        LogCase{"NoticeSent",
+                [] {
+                  message_port_testing::SetRemotePortExists(true);
+                  StartEnUs();
+                  zr9asr_stop();
+                },
+                DLOG_DEBUG, "stt_engine.cpp", "zr9asr_stop", "Send message done"},
+        LogCase{"NoticeSendFails",
+                [] {
+                  message_port_testing::SetRemotePortExists(true);
+                  message_port_testing::SetSendResult(-5);
+                  StartEnUs();
+                },
+                DLOG_ERROR, "stt_engine.cpp", "zr9asr_start",
+                "message_port_check_remote_port error: -5"},
+        LogCase{"PrivateData", [] { zr9asr_set_private_data("epd", "1750"); }, DLOG_DEBUG,
+                "stt_engine.cpp", "zr9asr_set_private_data",
+                "--- set_private_data: key(epd), data(1750)"},
+        LogCase{"WordTimingMismatch",
+                [] {
+                  zr9asr_foreach_result_time(strdup("1_to_2 2_to_3 st:res:txt w"),
+                                             [](int, stte_result_time_event_e, const char*, long,
+                                                long, void*) { return true; },
+                                             nullptr);
+                },
+                DLOG_ERROR, "stt_engine.cpp", "zr9asr_foreach_result_time",
+                "====== END of zr9asr_foreach_result_time ====== ITN size = 2 result text size = "
+                "1"},
+        LogCase{"ConsentLaunchRefused",
+                [] {
+                  app_control_testing::SetLaunchResult(APP_CONTROL_ERROR_LAUNCH_REJECTED);
+                  zr9asr_tos_launch_app("client.app");
+                },
+                DLOG_ERROR, "stt_engine.cpp", "zr9asr_tos_launch_app",
+                "Launching ToS app failed (-3)"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The wrapper logs through the recognition library's SHL_Log, which writes
+// every line unchanged at the given priority under the library's own tag
+// (the tag the wrapper passes is not used).
+TEST_F(EngineTest, WrapperLinesGoOutThroughTheLibraryLogAtInfo) {
+  dlog_testing::Clear();
+  connection_testing::SetProxy(std::string("192.0.2.7:3128"));
+  ASSERT_EQ(0, Zr9instance->configureASR("en-US", "stt.recognition.type.FREE", nullptr));
+  recognizer_->listener()->onBeginningOfSpeech();
+  const std::vector<std::string> expected = {
+      "Zr9asrWrapper::configureASR() : en-US - stt.recognition.type.FREE",
+      "Zr9asrWrapper::toTalvixLocale() begin : en-US ",
+      "Zr9asrWrapper::toTalvixLocale() end : en-US ",
+      "Debug mode: Set EPD(750)",
+      "Zr9asrWrapper::onBeginningOfSpeech()"};
+  const auto lines = dlog_testing::Lines();
+  for (const std::string& text : expected) {
+    auto it = std::find_if(lines.begin(), lines.end(),
+                           [&](const dlog_testing::Line& l) { return l.text == text; });
+    ASSERT_NE(lines.end(), it) << text;
+    EXPECT_EQ(DLOG_INFO, it->priority) << text;
+    EXPECT_EQ("QuilloClientAsr_1.6.10", it->tag) << text;
+  }
+  // The web-proxy line of the configuration is among them.
+  EXPECT_TRUE(dlog_testing::Contains("192.0.2.7"));
 }
 
 // --- start-up ------------------------------------------------------------------------------

@@ -1,8 +1,10 @@
 // Result delivery to the framework (texts, result-time text and the word
 // timings it yields), the word-timing callback itself, speech events and errors.
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <ostream>
+#include <thread>
 
 #include "engine_fixture.h"
 
@@ -211,6 +213,38 @@ TEST_F(EngineTest, ErrorsReachTheFrameworkAsOperationFailed) {
   EXPECT_EQ("Deadline exceeded", errors[1].message);
   EXPECT_TRUE(stte_testing::Results().empty());  // the wrapper stops nothing itself
   EXPECT_EQ((std::vector<std::string>{"setListener"}), recognizer_->names());
+}
+
+// A late callback of one recognition can overlap the next start: the listener
+// reads the request the wrapper is rewriting (a ThreadSanitizer build reports
+// the race when the fields are not guarded). Every result carries one of the
+// two requests whole, never a mix.
+TEST_F(EngineTest, LateCallbacksOverlappingANewStartSeeOneWholeRequest) {
+  int first = 1, second = 2;
+  ASSERT_EQ(0, Zr9instance->configureASR("ja_JP", kType, &first));
+  RecognitionListener* listener = recognizer_->listener();
+  std::atomic<bool> done{false};
+  std::thread late([&] {
+    for (int i = 0; i < 300 && !done; ++i) {
+      listener->onPartialResults({{"utterance", "ab"}, {"utterancetoken", "a b"}, {"itn", "0_1 1_2"}});
+      listener->onEndOfSpeech();
+    }
+  });
+  for (int i = 0; i < 300; ++i) {
+    const bool even = i % 2 == 0;
+    Zr9instance->setSpeechDetectionSupported(even);
+    ASSERT_EQ(0, Zr9instance->configureASR(even ? "en_US" : "ja_JP",
+                                           even ? "stt.recognition.type.FREE" : kType,
+                                           even ? &second : &first));
+  }
+  done = true;
+  late.join();
+  for (const auto& r : stte_testing::Results()) {
+    EXPECT_TRUE((r.user_data == &first && r.type == kType) ||
+                (r.user_data == &second && r.type == "stt.recognition.type.FREE"))
+        << r.type;
+    EXPECT_EQ(std::vector<std::string>{"ab"}, r.texts);
+  }
 }
 
 }  // namespace
