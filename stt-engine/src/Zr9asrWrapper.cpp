@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 #include "connection.h"
 #include "stte.h"
@@ -209,8 +210,12 @@ int Zr9asrWrapper::configureASR(const char* language, const char* type, void* us
                              "Zr9asrWrapper::configureASR() Invalid language : %s ", language_text);
       return STTE_ERROR_INVALID_LANGUAGE;
   }
-  config.setServerDetails(endpoint, settings_.port, true, settings_.certificate_path,
-                          proxy_address, kWebProxyPort, use_proxy_);
+  // The server's seven details; a second call replaces all of them.
+  auto set_server = [&](const std::string& host) {
+    config.setServerDetails(host, settings_.port, true, settings_.certificate_path, proxy_address,
+                            kWebProxyPort, use_proxy_);
+  };
+  set_server(endpoint);
 
   if (server_override_ != nullptr) {
     SHL_Log::shl_log_print(SHL_LOG_INFO, kTag, "Debug mode - Set Server");
@@ -224,8 +229,7 @@ int Zr9asrWrapper::configureASR(const char* language, const char* type, void* us
       SHL_Log::shl_log_print(SHL_LOG_INFO, kTag, "Product mode - Set Server: %s", server_override_);
       endpoint = server_override_;
     }
-    config.setServerDetails(endpoint, settings_.port, true, settings_.certificate_path,
-                            proxy_address, kWebProxyPort, use_proxy_);
+    set_server(endpoint);
   }
 
   if (rampcode_override_ != nullptr) {
@@ -297,44 +301,32 @@ void Zr9asrWrapper::deliverResult(int event, const std::map<std::string, std::st
                                   const char* function) {
   const Request request = currentRequest();
   const bool use_tokens = UsesUtteranceTokens(request.locale);
-  std::string slot;
-  bool slot_set = false;
+  std::optional<std::string> slot;
   int count = 1;
-  std::string timing;
-  bool have_timing = false;
-  std::string utterance;
-  bool have_utterance = false;
+  std::optional<std::string> timing;
+  std::optional<std::string> utterance;
+  // A text goes into the slot; an empty one empties it and, for good, the count.
+  auto put = [&](const std::string& value) {
+    if (value.empty()) {
+      count = 0;
+      slot.reset();
+    } else {
+      slot = value;
+    }
+  };
 
   for (const auto& entry : results) {  // ascending key order
     const std::string& key = entry.first;
     const std::string& value = entry.second;
     if (key == zr9asr::RESULT_ITN) {
-      if (!value.empty()) {
-        timing = value;
-        have_timing = true;
-      }
+      if (!value.empty()) timing = value;
     } else if (key == zr9asr::RESULT_UTTERANCE) {
       SHL_Log::shl_log_print(SHL_LOG_INFO, kTag, "Zr9asrWrapper::%s() len_res_text: %d", function,
                              static_cast<int>(value.size()));
-      if (!value.empty()) {
-        utterance = value;
-        have_utterance = true;
-        slot = value;
-        slot_set = true;
-      } else {
-        count = 0;
-        slot.clear();
-        slot_set = false;
-      }
+      if (!value.empty()) utterance = value;
+      put(value);
     } else if (key == zr9asr::RESULT_UTTERANCE_TOKEN && use_tokens) {
-      if (!value.empty()) {
-        slot = value;
-        slot_set = true;
-      } else {
-        count = 0;
-        slot.clear();
-        slot_set = false;
-      }
+      put(value);
       SHL_Log::shl_log_print(SHL_LOG_INFO, kTag,
                              "Zr9asrWrapper::%s() len_res_text of utterancetoken: %d", function,
                              static_cast<int>(value.size()));
@@ -343,18 +335,13 @@ void Zr9asrWrapper::deliverResult(int event, const std::map<std::string, std::st
 
   // The result-time text: timings, the marker, then the words now in the slot.
   char* time_info = nullptr;
-  if (have_timing) {
-    const std::string text = timing + kResultTimeMarker + (slot_set ? slot : std::string());
-    time_info = strdup(text.c_str());
-  }
-  if (have_utterance) {
-    slot = utterance;
-    slot_set = true;
-  }
+  if (timing) time_info = strdup((*timing + kResultTimeMarker + slot.value_or("")).c_str());
+  if (utterance) slot = utterance;
   // A map without any text gives no text rather than an unset one.
-  if (!slot_set) count = 0;
+  if (!slot) count = 0;
 
-  const char* texts[1] = {slot.c_str()};
+  const std::string text = slot.value_or("");
+  const char* texts[1] = {text.c_str()};
   stte_send_result(static_cast<stte_result_event_e>(event), request.type.c_str(), texts, count,
                    nullptr, time_info, request.user_data);
 }

@@ -316,42 +316,41 @@ int zr9asr_set_recording_data(const void* data, unsigned int length) {
   return STTE_ERROR_NONE;
 }
 
-int zr9asr_stop(void) {
-  SLOGD("====== zr9asr_stop======");
+namespace {
+
+// Stop and cancel: one family, differing only in the recognizer operation,
+// the test-mode call and the words of their logs (written in the name of
+// `caller`).
+int EndRecognition(const char* caller, const char* test_mode_line, void (*test_mode_end)(),
+                   void (ISpeechRecognizer::*end)()) {
+  ZR9ASR_LOG_AS(caller, DLOG_DEBUG, "====== %s======", caller);
   if (Zr9instance == nullptr) {
-    SLOGE("====== END of zr9asr_stop ======");
+    ZR9ASR_LOG_AS(caller, DLOG_ERROR, "====== END of %s ======", caller);
     return STTE_ERROR_INVALID_STATE;
   }
   if (g_stt_verification) {
-    SLOGI("Skip stopping. This is Test procedure. (%d)", 1);
-    stt_test_mode_stop();
+    ZR9ASR_LOG_AS(caller, DLOG_INFO, "%s (%d)", test_mode_line, 1);
+    test_mode_end();
     return STTE_ERROR_NONE;
   }
   ISpeechRecognizer* recognizer = Zr9instance->recognizer();
   if (recognizer == nullptr) return STTE_ERROR_INVALID_STATE;
-  recognizer->stopListening();
-  NotifyAssistantService(__func__, "start");
-  SLOGD("====== END of zr9asr_stop ======");
+  (recognizer->*end)();
+  NotifyAssistantService(caller, "start");
+  ZR9ASR_LOG_AS(caller, DLOG_DEBUG, "====== END of %s ======", caller);
   return STTE_ERROR_NONE;
 }
 
+}  // namespace
+
+int zr9asr_stop(void) {
+  return EndRecognition(__func__, "Skip stopping. This is Test procedure.", stt_test_mode_stop,
+                        &ISpeechRecognizer::stopListening);
+}
+
 int zr9asr_cancel(void) {
-  SLOGD("====== zr9asr_cancel======");
-  if (Zr9instance == nullptr) {
-    SLOGE("====== END of zr9asr_cancel ======");
-    return STTE_ERROR_INVALID_STATE;
-  }
-  if (g_stt_verification) {
-    SLOGI("Skip Canceling. This is Test procedure. (%d)", 1);
-    stt_test_mode_cancel();
-    return STTE_ERROR_NONE;
-  }
-  ISpeechRecognizer* recognizer = Zr9instance->recognizer();
-  if (recognizer == nullptr) return STTE_ERROR_INVALID_STATE;
-  recognizer->cancelRecognition();
-  NotifyAssistantService(__func__, "start");
-  SLOGD("====== END of zr9asr_cancel ======");
-  return STTE_ERROR_NONE;
+  return EndRecognition(__func__, "Skip Canceling. This is Test procedure.", stt_test_mode_cancel,
+                        &ISpeechRecognizer::cancelRecognition);
 }
 
 int zr9asr_check_app_agreed(const char* /*appid*/, bool* is_agreed) {
