@@ -26,9 +26,9 @@ certificate=$(sed -n 's/^certificate //p' "$work/server.out")
 [[ -n "$address" && -n "$certificate" ]] || { cat "$work/server.err" >&2; exit 1; }
 
 NEROVA_STT_SERVER="${address%:*}" NEROVA_STT_PORT="${address##*:}" NEROVA_STT_CERT="$certificate" \
-  "$host" --engine "$engine" --audio "$sample" --silence-detection | tee "$work/demo.out"
+  "$host" --engine "$engine" --audio "$sample" --silence-detection --fast | tee "$work/demo.out"
 
-# Played at real-time pace: the end point needs 750 ms of silence before the stop.
+# With silence detection on, the host stops once the engine reported the end of speech.
 grep -q 'speech start' "$work/demo.out"
 grep -q 'partial: "check"' "$work/demo.out"
 grep -q 'speech end' "$work/demo.out"

@@ -9,7 +9,8 @@
 // NEROVA_STTE_HOST_FD), then plays the part of the speech-to-text framework:
 // initialize, optionally switch on the test mode or silence detection, start,
 // hand the raw 16-bit mono 16-kHz PCM file to the recording callback in 20-ms
-// blocks at real-time pace (or as fast as possible with --fast), stop, and
+// blocks at real-time pace (or as fast as possible with --fast), stop (with
+// silence detection on, once the engine has reported the end of speech), and
 // print what comes back: speech start and end, partial results, the final
 // result and the word timings the framework gets from the engine.
 #include <signal.h>
@@ -17,7 +18,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -150,7 +150,17 @@ class EngineProcess {
   }
 
   int pid() const { return pid_; }
-  bool speechEndSeen() const { return speech_end_seen_.load(); }
+  bool speechEndSeen() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return speech_end_seen_;
+  }
+
+  // Waits until the engine reported the end of speech; false at the timeout.
+  bool WaitForSpeechEnd(std::chrono::seconds timeout) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return changed_.wait_for(lock, timeout, [&] { return speech_end_seen_ || gone_; }) &&
+           speech_end_seen_;
+  }
 
   // Sends a request; for all but "audio", waits for its result.
   int Request(const Frame& frame, bool wait = true) {
@@ -198,7 +208,11 @@ class EngineProcess {
         changed_.notify_all();
       } else if (kind == "speech" && f.size() == 2) {
         printer_->Line(f[1] == "0" ? "speech start" : "speech end");
-        if (f[1] != "0") speech_end_seen_ = true;
+        if (f[1] != "0") {
+          std::lock_guard<std::mutex> lock(mutex_);
+          speech_end_seen_ = true;
+          changed_.notify_all();
+        }
       } else if (kind == "error" && f.size() == 3) {
         printer_->Line("error: " + ErrorName(f[1]) + ": " + f[2]);
       } else if (kind == "result" && f.size() >= 5) {
@@ -243,7 +257,7 @@ class EngineProcess {
   std::condition_variable changed_;
   std::deque<int> replies_;
   bool final_done_ = false;
-  std::atomic<bool> speech_end_seen_{false};
+  bool speech_end_seen_ = false;
   bool gone_ = false;
 };
 
@@ -328,6 +342,12 @@ int main(int argc, char** argv) {
       next += std::chrono::microseconds(n * 1000000 / 32000);
       std::this_thread::sleep_until(next);
     }
+  }
+  // With silence detection on, the framework stops once the engine reports the
+  // end of speech; the engine may still be working through the last blocks.
+  if (options.silence_detection && !options.test_mode && !engine.speechEndSeen()) {
+    printer.Line("recording played; waiting up to 5 s for the end of speech");
+    engine.WaitForSpeechEnd(std::chrono::seconds(5));
   }
   rc = engine.Request({"stop"});
   printer.Line("stop -> " + Describe(rc));
