@@ -47,9 +47,10 @@ int service_app_add_event_handler(app_event_handler_h *handler, app_event_type_e
                                   app_event_cb callback, void *user_data);
 int service_app_remove_event_handler(app_event_handler_h handler);
 
-/* Runs the service until service_app_exit; returns APP_ERROR_NONE, or
- * APP_ERROR_INVALID_CONTEXT when create is missing or answers false or the
- * event loop cannot start. */
+/* Runs the service until service_app_exit; returns APP_ERROR_NONE,
+ * APP_ERROR_INVALID_PARAMETER without callbacks or without create, or
+ * APP_ERROR_INVALID_CONTEXT when create answers false or the event loop
+ * cannot start. */
 int service_app_main(int argc, char **argv, service_app_lifecycle_callback_s *callback,
                      void *user_data);
 
