@@ -10,7 +10,6 @@
 
 #include <ostream>
 #include <functional>
-#include <regex>
 
 #include "dlog.h"
 #include "engine_fixture.h"
@@ -485,20 +484,25 @@ void PrintTo(const LogCase& c, std::ostream* os) { *os << c.name; }
 
 class LogLineTest : public EngineTest, public ::testing::WithParamInterface<LogCase> {};
 
-std::string Escaped(const std::string& text) {
-  return std::regex_replace(text, std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)");
+// True when `line` is "FILE: FUNCTION(DIGITS) > : TEXT\n".
+bool IsLine(const std::string& line, const LogCase& c) {
+  const std::string head = std::string(c.file) + ": " + c.function + "(";
+  const std::string tail = std::string(") > : ") + c.text + "\n";
+  if (line.size() < head.size() + tail.size() + 1 || line.compare(0, head.size(), head) != 0 ||
+      line.compare(line.size() - tail.size(), tail.size(), tail) != 0)
+    return false;
+  const std::string number = line.substr(head.size(), line.size() - head.size() - tail.size());
+  return std::all_of(number.begin(), number.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
 }
 
 TEST_P(LogLineTest, WritesTheLineWithTagPrefixAndPriority) {
   const LogCase& c = GetParam();
   c.action();
-  const std::regex expected("^" + Escaped(c.file) + ": " + Escaped(c.function) +
-                            "\\([0-9]+\\) > : " + Escaped(c.text) + "\n$");
   std::vector<std::string> seen;
   bool found = false;
   for (const auto& line : dlog_testing::LinesWithTag("ZR9ASR")) {
     seen.push_back(std::to_string(line.priority) + " " + line.text);
-    if (std::regex_match(line.text, expected) && line.priority == c.priority) found = true;
+    if (IsLine(line.text, c) && line.priority == c.priority) found = true;
   }
   EXPECT_TRUE(found) << "missing " << c.priority << " " << c.function << ": " << c.text
                      << "\nseen:\n"
