@@ -110,3 +110,9 @@ TEST(ExportedSymbols, HelpersDeviceInfoAndSchemaAreExported) {
     EXPECT_NE(std::string::npos, symbols.find(needle)) << needle;
   }
 }
+
+TEST(ExportedSymbols, RecognizerFactoryIsExported) {
+  const std::string symbols = DynamicSymbols();
+  ASSERT_FALSE(symbols.empty());
+  EXPECT_NE(std::string::npos, symbols.find(" createSpeechRecognizerObject(Config)\n"));
+}
