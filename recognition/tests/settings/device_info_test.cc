@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <regex>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -399,10 +398,15 @@ TEST(DeviceInfoGetters, LoggingGetters) {
     EXPECT_EQ(c.expected, c.read(info));
     const auto lines = LibraryLines();
     ASSERT_EQ(1u, lines.size());
-    const std::regex line("DeviceInfo\\.cpp: " + c.function + "\\([0-9]+\\) > (.*)");
-    std::smatch match;
-    ASSERT_TRUE(std::regex_match(lines[0], match, line)) << lines[0];
-    EXPECT_EQ(c.logged, match[1].str());
+    // "DeviceInfo.cpp: <function>(<line>) > <text>"
+    const std::string head = "DeviceInfo.cpp: " + c.function + "(";
+    ASSERT_EQ(0u, lines[0].rfind(head, 0)) << lines[0];
+    const size_t close = lines[0].find(") > ", head.size());
+    ASSERT_NE(std::string::npos, close) << lines[0];
+    const std::string number = lines[0].substr(head.size(), close - head.size());
+    ASSERT_FALSE(number.empty()) << lines[0];
+    EXPECT_EQ(std::string::npos, number.find_first_not_of("0123456789")) << lines[0];
+    EXPECT_EQ(c.logged, lines[0].substr(close + 4));
   }
 }
 

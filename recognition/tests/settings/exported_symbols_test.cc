@@ -2,9 +2,9 @@
 // Config nothing but its public members.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
 #include <memory>
-#include <regex>
 #include <set>
 #include <string>
 
@@ -27,13 +27,27 @@ std::string DynamicSymbols() {
   return out;
 }
 
-// Names of the member functions of `cls` that appear in the table (constructors too).
+// Names of the member functions of `cls` that appear in the table (constructors too): each
+// "cls::name(" or "cls::name[abi:tag](" preceded by a blank or a colon.
 std::set<std::string> MembersOf(const std::string& symbols, const std::string& cls) {
   std::set<std::string> names;
-  const std::regex member("[ :]" + cls + "::(~?[A-Za-z_0-9]+)(\\[abi:[a-z0-9]+\\])?\\(");
-  for (auto it = std::sregex_iterator(symbols.begin(), symbols.end(), member);
-       it != std::sregex_iterator(); ++it) {
-    names.insert((*it)[1]);
+  const std::string prefix = cls + "::";
+  for (size_t at = symbols.find(prefix); at != std::string::npos;
+       at = symbols.find(prefix, at + 1)) {
+    if (at == 0 || (symbols[at - 1] != ' ' && symbols[at - 1] != ':')) continue;
+    size_t end = at + prefix.size();
+    if (end < symbols.size() && symbols[end] == '~') ++end;
+    while (end < symbols.size() && (std::isalnum(static_cast<unsigned char>(symbols[end])) ||
+                                    symbols[end] == '_'))
+      ++end;
+    const std::string name = symbols.substr(at + prefix.size(), end - at - prefix.size());
+    if (symbols.compare(end, 5, "[abi:") == 0) {
+      const size_t close = symbols.find(']', end);
+      if (close == std::string::npos) continue;
+      end = close + 1;
+    }
+    if (end < symbols.size() && symbols[end] == '(' && !name.empty() && name != "~")
+      names.insert(name);
   }
   return names;
 }
@@ -95,4 +109,10 @@ TEST(ExportedSymbols, HelpersDeviceInfoAndSchemaAreExported) {
        }) {
     EXPECT_NE(std::string::npos, symbols.find(needle)) << needle;
   }
+}
+
+TEST(ExportedSymbols, RecognizerFactoryIsExported) {
+  const std::string symbols = DynamicSymbols();
+  ASSERT_FALSE(symbols.empty());
+  EXPECT_NE(std::string::npos, symbols.find(" createSpeechRecognizerObject(Config)\n"));
 }
