@@ -1,5 +1,6 @@
 #include "AudioProcessor.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -16,7 +17,10 @@ AudioProcessor::AudioProcessor(AudioProcessorConfig config, Recognizer* recogniz
   if (mConfig.speechDetection) SpeechDetector::getInstance()->initEPD(1, mConfig.samplingRate);
 }
 
-AudioProcessor::~AudioProcessor() { delete mEncoder; }
+AudioProcessor::~AudioProcessor() {
+  delete mEncoder;
+  delete mPending;
+}
 
 bool AudioProcessor::start() {
   SD_LOGW("AudioProcessor thread Started");
@@ -48,33 +52,12 @@ void AudioProcessor::exit() {
 void AudioProcessor::run(AudioProcessor* self) {
   SD_LOGW("AudioProcessor run started");
   for (;;) {
-    if (!self->mRunning.load() && !self->mRecognizer->hasQueuedAudio()) break;
+    if (!self->mRunning.load() && self->mPending == nullptr && !self->mRecognizer->hasQueuedAudio())
+      break;
     SD_LOGW("AudioProcessor run loop");
     unsigned char* packet = new unsigned char[kPacketBytes]();
-    int filled = 0;
-    bool ended = false;
-    while (filled < kPacketBytes) {
-      AudioBufferNode* node = self->mRecognizer->readAudioBuffer();
-      if (node == nullptr) {
-        ended = true;
-        break;
-      }
-      if (node->size > static_cast<unsigned int>(kPacketBytes)) {
-        SD_LOGE("ERROR:bufsize is over than MINIMUM_AUDIO_BUFFER_TOSEND");
-      } else {
-        // Blocks are appended whole; one that overflows the packet sends the
-        // packet as it stands and starts the next one.
-        if (filled + static_cast<int>(node->size) > kPacketBytes) {
-          self->processPacket(packet);
-          packet = new unsigned char[kPacketBytes]();
-          filled = 0;
-        }
-        if (node->size > 0) std::memcpy(packet + filled, node->data, node->size);
-        filled += static_cast<int>(node->size);
-      }
-      delete node;
-    }
-    if (ended && filled == 0) {
+    const size_t filled = self->gather(packet);
+    if (filled == 0) {
       if (!self->mPacketPosted) {
         SD_LOGE("inside critical case-sending dummy packet");
       } else {
@@ -85,6 +68,35 @@ void AudioProcessor::run(AudioProcessor* self) {
     self->processPacket(packet);
   }
   self->finish();
+}
+
+size_t AudioProcessor::gather(unsigned char* packet) {
+  size_t filled = 0;
+  while (filled < static_cast<size_t>(kPacketBytes)) {
+    if (mPending == nullptr) {
+      AudioBufferNode* node = mRecognizer->readAudioBuffer();
+      if (node == nullptr) break;  // the input has ended
+      if (node->size > static_cast<unsigned int>(kPacketBytes)) {
+        SD_LOGE("ERROR:bufsize is over than MINIMUM_AUDIO_BUFFER_TOSEND");
+        delete node;
+        continue;
+      }
+      mPending = node;
+      mPendingOffset = 0;
+    }
+    // A block larger than the room left fills this packet and carries its
+    // remaining bytes over to the next one, so the audio stays continuous.
+    const size_t left = mPending->size - mPendingOffset;
+    const size_t copied = std::min(left, static_cast<size_t>(kPacketBytes) - filled);
+    if (copied > 0) std::memcpy(packet + filled, mPending->data + mPendingOffset, copied);
+    filled += copied;
+    mPendingOffset += copied;
+    if (mPendingOffset == mPending->size) {
+      delete mPending;
+      mPending = nullptr;
+    }
+  }
+  return filled;
 }
 
 int AudioProcessor::decideSpeechStatus(short* samples) {

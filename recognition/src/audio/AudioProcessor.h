@@ -12,7 +12,9 @@
 #define ZR9ASR_AUDIO_AUDIOPROCESSOR_H
 
 #include <atomic>
+#include <cstddef>
 
+struct AudioBufferNode;
 class Encoder;
 class Recognizer;
 
@@ -59,6 +61,9 @@ class AudioProcessor {
   static void run(AudioProcessor* self);
 
  private:
+  // Fills `packet` from the audio queue, up to one packet; returns the
+  // number of bytes filled, less than a packet only once the input ended.
+  size_t gather(unsigned char* packet);
   int decideSpeechStatus(short* samples);
   void processPacket(unsigned char* packet);
   void finish();
@@ -72,6 +77,9 @@ class AudioProcessor {
   int mPacketCounter = 0;
   std::atomic<bool> mStopInvoked{false};
   bool mPacketPosted = false;
+  // The block being gathered and how much of it went into earlier packets.
+  AudioBufferNode* mPending = nullptr;
+  size_t mPendingOffset = 0;
 };
 
 #endif  // ZR9ASR_AUDIO_AUDIOPROCESSOR_H

@@ -81,14 +81,17 @@ void ASRResultThread::addResponseToqueue(int sessionId, int order, ResultMap res
   {
     std::lock_guard<std::mutex> lock(mMutex);
     if (mRunning) {
-      if (result.empty()) mEndedSessions.insert(sessionId);
+      const bool endMarker = result.empty();
+      if (endMarker) mEndedSessions.insert(sessionId);
       mQueue.push_back(new QueueItems{sessionId, order, std::move(result)});
       std::push_heap(mQueue.begin(), mQueue.end(), CmpASRresultPtrs());
+      // The thread looks at the queue again for an instance's second item
+      // (its final behind its end marker), and for an end marker, which makes
+      // the finals its instance handed over before it deliverable. A later
+      // item (a further final) waits for the next such wake-up.
+      if (order == 2 || endMarker) mCond.notify_all();
     }
   }
-  // Every hand-over wakes the thread: a final may become deliverable by its
-  // own arrival or by the arrival of its session's end marker.
-  mCond.notify_all();
   ASR_LOGW(" ASRResultThread::addResponseToqueue() exit");
 }
 

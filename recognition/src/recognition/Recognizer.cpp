@@ -50,32 +50,29 @@ void Recognizer::postCommand(Cmd* cmd) {
   mCmdCond.notify_one();
 }
 
+namespace {
+
+// Takes the front entry of `queue` under `mutex`; null once it is empty. The
+// caller deletes what it gets outside the lock.
+template <typename T>
+T* popFront(std::deque<T*>& queue, std::mutex& mutex) {
+  std::lock_guard<std::mutex> lock(mutex);
+  if (queue.empty()) return nullptr;
+  T* front = queue.front();
+  queue.pop_front();
+  return front;
+}
+
+}  // namespace
+
 void Recognizer::clearAllQueues() {
   ASR_LOGW("clearAllQueues ");
-  for (;;) {
-    Cmd* cmd = nullptr;
-    {
-      std::lock_guard<std::mutex> lock(mCmdMutex);
-      if (mCmdQueue.empty()) break;
-      cmd = mCmdQueue.front();
-      mCmdQueue.pop_front();
-    }
-    delete cmd;
-  }
+  while (Cmd* cmd = popFront(mCmdQueue, mCmdMutex)) delete cmd;
   clearAudioQueue();
 }
 
 void Recognizer::clearAudioQueue() {
-  for (;;) {
-    AudioBufferNode* node = nullptr;
-    {
-      std::lock_guard<std::mutex> lock(mAudioMutex);
-      if (mAudioQueue.empty()) break;
-      node = mAudioQueue.front();
-      mAudioQueue.pop_front();
-    }
-    delete node;
-  }
+  while (AudioBufferNode* node = popFront(mAudioQueue, mAudioMutex)) delete node;
 }
 
 bool Recognizer::hasQueuedAudio() {

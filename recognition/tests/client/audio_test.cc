@@ -176,7 +176,8 @@ TEST_F(AudioThreadTest, GathersBlocksIntoPaddedNumberedPackets) {
       {"eight 640-byte blocks", {640, 640, 640, 640, 640, 640, 640, 640}, {3200, 1920}},
       {"one whole packet", {3200}, {3200}},
       {"oversized block dropped", {3201, 640}, {640}},
-      {"block overflowing the packet", {1000, 3000}, {1000, 3000}},
+      {"block overflowing the packet is split", {1000, 3000}, {3200, 800}},
+      {"split carries over twice", {3000, 3000, 3000}, {3200, 3200, 2600}},
       {"empty block", {0, 3200}, {3200}},
   };
   for (const Case& c : cases) {

@@ -10,6 +10,7 @@
 
 #include "ASRResultThread.h"
 #include "dlog_testing.h"
+#include "wait_until.h"
 
 namespace {
 
@@ -119,12 +120,34 @@ TEST_F(ResultOrderTest, JoinsAndDeliversByMode) {
   }
 }
 
-TEST_F(ResultOrderTest, FinalQueuedBeforeItsEndMarkerIsDelivered) {
-  recognizer_.stopped = 1;
-  thread_.addResponseToqueue(1, 1, Final("early", "0_to_52", 1));
-  thread_.addResponseToqueue(1, 2, {});
-  ASSERT_TRUE(recognizer_.WaitForFinals(1));
-  EXPECT_EQ(recognizer_.Deliveries()[0].result.at("utterance"), "early");
+// Finals that reach the thread before their instance's end marker (the
+// service answered before the end flag's hand-over) go out once the marker
+// comes, in the order they came.
+TEST_F(ResultOrderTest, FinalsQueuedBeforeTheirEndMarkerAreDelivered) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> finals;
+  } cases[] = {
+      {"one final, then the marker", {"early"}},
+      {"two finals, then the marker", {"first", "second"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeRecognizer recognizer;
+    ASRResultThread thread;
+    thread.setRecognizer(&recognizer);
+    thread.start();
+    recognizer.mode = 2;
+    recognizer.stopped = 1;
+    int order = 0;
+    for (const std::string& word : c.finals) thread.addResponseToqueue(1, ++order, Final(word, "0_to_52", 1));
+    thread.addResponseToqueue(1, ++order, {});
+    ASSERT_TRUE(recognizer.WaitForFinals(static_cast<int>(c.finals.size())));
+    std::vector<std::string> delivered;
+    for (const Delivery& d : recognizer.Deliveries()) delivered.push_back(d.result.at("utterance"));
+    EXPECT_EQ(delivered, c.finals);
+    thread.stopASRResultThread();
+  }
 }
 
 TEST_F(ResultOrderTest, LaterSessionWaitsForTheEarlierFinal) {
@@ -140,14 +163,30 @@ TEST_F(ResultOrderTest, LaterSessionWaitsForTheEarlierFinal) {
   EXPECT_EQ(deliveries[0].result.at("itn"), "0_to_10  100_to_110 ");
 }
 
-TEST_F(ResultOrderTest, SecondFinalOfASessionIsDeliveredToo) {
-  recognizer_.mode = 2;
-  recognizer_.stopped = 1;
-  thread_.addResponseToqueue(1, 1, {});
-  thread_.addResponseToqueue(1, 2, Final("a", "0_to_1", 1));
-  ASSERT_TRUE(recognizer_.WaitForFinals(1));
-  thread_.addResponseToqueue(1, 3, Final("b", "1_to_2", 1));
-  ASSERT_TRUE(recognizer_.WaitForFinals(2));
+// A further final of an instance (order 3, after its end marker and first
+// final) is not looked at until the thread is woken again, by an instance's
+// second item or an end marker; a stop before that ends the thread without it.
+TEST_F(ResultOrderTest, FurtherFinalOfASessionWaitsForTheNextWakeUp) {
+  for (bool wokenAgain : {false, true}) {
+    SCOPED_TRACE(wokenAgain ? "woken by the next instance's marker" : "stopped first");
+    FakeRecognizer recognizer;
+    ASRResultThread thread;
+    thread.setRecognizer(&recognizer);
+    thread.start();
+    recognizer.mode = 2;
+    recognizer.stopped = 1;
+    thread.addResponseToqueue(1, 1, {});
+    thread.addResponseToqueue(1, 2, Final("a", "0_to_1", 1));
+    ASSERT_TRUE(recognizer.WaitForFinals(1));
+    thread.addResponseToqueue(1, 3, Final("b", "1_to_2", 1));
+    if (wokenAgain) {
+      thread.addResponseToqueue(2, 1, {});
+      ASSERT_TRUE(recognizer.WaitForFinals(2));
+      EXPECT_EQ(recognizer.Deliveries().back().result.at("utterance"), "b");
+    }
+    thread.stopASRResultThread();
+    EXPECT_EQ(recognizer.Deliveries().size(), wokenAgain ? 2u : 1u);
+  }
 }
 
 TEST_F(ResultOrderTest, CancelDiscardsQueueAndJoinedFinals) {
@@ -156,11 +195,7 @@ TEST_F(ResultOrderTest, CancelDiscardsQueueAndJoinedFinals) {
   thread_.addResponseToqueue(1, 1, {});
   thread_.addResponseToqueue(1, 2, Final("one", "0_to_10", 1));
   // Session 1 is joined and shown as a partial result; session 2 waits.
-  ASSERT_TRUE([&] {
-    for (int i = 0; i < 10000 && thread_.getMultiSessionResult().empty(); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    return !thread_.getMultiSessionResult().empty();
-  }());
+  ASSERT_TRUE(WaitUntil([&] { return !thread_.getMultiSessionResult().empty(); }));
   thread_.addResponseToqueue(2, 1, {});
   thread_.CancelASRResultThread();
   EXPECT_TRUE(thread_.getMultiSessionResult().empty());
