@@ -507,6 +507,67 @@ TEST_F(RecognitionEndToEndTest, UntrustedServerCertificateFailsWithOnError) {
   EXPECT_TRUE(server_->Calls().empty()) << "no call gets past the handshake";
 }
 
+// The lines one function of the client wrote, in order.
+std::vector<std::string> LinesOf(const std::string& file, const std::string& function) {
+  const std::string prefix = file + ": " + function + "(";
+  std::vector<std::string> out;
+  for (const auto& line : dlog_testing::LinesWithTag("QuilloClientAsr_1.6.10"))
+    if (line.text.compare(0, prefix.size(), prefix) == 0) out.push_back(line.text.substr(line.text.find(" > ") + 3));
+  return out;
+}
+
+// The first 40 characters of the `count` lines that follow the first line
+// starting with `first`.
+std::vector<std::string> After(const std::vector<std::string>& lines, const std::string& first, size_t count) {
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].compare(0, first.size(), first) != 0) continue;
+    std::vector<std::string> out;
+    for (size_t j = i + 1; j < lines.size() && out.size() < count; ++j)
+      out.push_back(lines[j].substr(0, 40));
+    return out;
+  }
+  return {};
+}
+
+// Request and response JSON dumps, close and teardown write the lines of
+// the client's log in the documented order.
+TEST_F(RecognitionEndToEndTest, LogLinesOfRequestsResponsesCloseAndTeardown) {
+  server_->SetDefaultPlan(SimplePlan("logged", "0_to_10"));
+  Listener& listener = NewListener();
+  const Config config = MakeConfig("stt.recognition.type.FREE");
+  Create(config, &listener);
+  Recognize(&listener, "SS");
+  const std::string star = "*******************************************";
+  auto cut = [](const std::string& text) { return text.substr(0, 40); };
+  EXPECT_EQ(After(LinesOf("GrpcClientAsr.cpp", "prepare"), "asrRequest:  message to json string start", 4),
+            (std::vector<std::string>{star.substr(0, 40), cut("SESSION is [1] and asrRequest: [asrRequest] "),
+                                      star.substr(0, 40), cut("asrRequest:  message to json string end")}));
+  EXPECT_EQ(After(LinesOf("GrpcClientAsr.cpp", "StreamReader"), "asr2Response:  message to json string start", 4),
+            (std::vector<std::string>{cut("asr2Response:  message to json string end"), star.substr(0, 40),
+                                      cut("SESSION is [1] and asr2Response: [asrResponse] "), star.substr(0, 40)}));
+
+  // Making the recognizer again closes the instances: close's own lines,
+  // none of cancel's.
+  ASSERT_TRUE(server_->WaitForEndedCalls(1, kWait));
+  dlog_testing::Clear();
+  Create(config, nullptr);
+  EXPECT_EQ(LogCount("************* GRPC CLOSE IN *************"), 2);
+  EXPECT_EQ(LogCount("************* GRPC CLOSE OUT *************"), 2);
+  for (const char* cancelOnly : {"GRPC CANCEL IN", "TryCancel", "joining stream thread", " Waiting for open"})
+    EXPECT_EQ(LogCount(cancelOnly), 0) << cancelOnly;
+
+  Recognize(&listener, "SS");
+  dlog_testing::Clear();
+  recognizer_->destroy();
+  recognizer_ = nullptr;
+  EXPECT_TRUE(dlog_testing::Contains("Start Total Instances :[2] "));
+  EXPECT_TRUE(dlog_testing::Contains("End Total Instances :[2] "));
+  for (const auto& line : dlog_testing::Lines()) {
+    if (line.tag != "QuilloClientAsr_1.6.10") continue;
+    EXPECT_TRUE(line.priority == 5 || line.priority == 6) << line.text;
+  }
+}
+
 TEST_F(RecognitionEndToEndTest, BearerCredentialReachesTheServerButNoLogLine) {
   server_->AddPlan(SimplePlan("secret", "0_to_10"));
   Listener& listener = NewListener();
