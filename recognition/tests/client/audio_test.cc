@@ -2,6 +2,8 @@
 // numbers, speech statuses and notifications, encoding; and the speech
 // detector's use of the voice-activity library.
 #include <gtest/gtest.h>
+
+#include <cmath>
 #include <opus/opus.h>
 
 #include <condition_variable>
@@ -416,6 +418,45 @@ TEST(EncoderTest, FramesPerCallByRateAndCount) {
   }
   EXPECT_EQ(Encoder(16000, 1).getOpusFrameSize(), 320);
   EXPECT_EQ(Encoder(8000, 1).getOpusFrameSize(), 160);
+}
+
+// libopus is deterministic: an encoder set up as the client's must be
+// (voice application "audio", automatic bandwidth, the sample rate as bit
+// rate, complexity 7, voice signal) gives the same bytes, unit by unit.
+TEST(EncoderTest, UnitsMatchAnEncoderWithTheClientSettings) {
+  for (int rate : {16000, 8000}) {
+    SCOPED_TRACE(rate);
+    const int frame = rate / 50;
+    std::vector<short> pcm(1600);
+    for (size_t i = 0; i < pcm.size(); ++i)
+      pcm[i] = static_cast<short>(6000 * std::sin(i * 0.07) + 2000 * std::sin(i * 0.31) + ((i * 7919) % 401) - 200);
+    Encoder encoder(rate, 1);
+    unsigned length = 0;
+    unsigned char* out = encoder.encodeopus(pcm.data(), 1600, false, &length);
+    ASSERT_NE(out, nullptr);
+    Bytes actual(out, out + length);
+    delete[] out;
+
+    int error = 0;
+    OpusEncoder* reference = opus_encoder_create(rate, 1, OPUS_APPLICATION_AUDIO, &error);
+    ASSERT_EQ(error, OPUS_OK);
+    opus_encoder_ctl(reference, OPUS_SET_BANDWIDTH(OPUS_AUTO));
+    opus_encoder_ctl(reference, OPUS_SET_BITRATE(rate));
+    opus_encoder_ctl(reference, OPUS_SET_COMPLEXITY(7));
+    opus_encoder_ctl(reference, OPUS_SET_SIGNAL(OPUS_SIGNAL_VOICE));
+    Bytes expected;
+    for (int f = 0; f < 1600 / frame; ++f) {
+      unsigned char packet[640];
+      const int n = opus_encode(reference, pcm.data() + f * frame, frame, packet, 2 * frame);
+      ASSERT_GT(n, 0);
+      ASSERT_LE(n, 255);
+      expected.push_back(0);
+      expected.push_back(static_cast<unsigned char>(n));
+      expected.insert(expected.end(), packet, packet + n);
+    }
+    opus_encoder_destroy(reference);
+    EXPECT_EQ(actual, expected);
+  }
 }
 
 TEST(EncoderTest, NullInputAndShutdown) {

@@ -425,6 +425,25 @@ TEST_F(RecognitionEndToEndTest, CancelEndsTheCallQuietlyAndTheNextStartIsClean) 
   EXPECT_EQ(second.audioPackets, 4);
 }
 
+// A cancel ends every call of the recognition, also that of an earlier
+// instance whose audio ended at an end point and whose final is still due.
+TEST_F(RecognitionEndToEndTest, CancelAlsoEndsAnEarlierInstanceWaitingForItsFinal) {
+  CallPlan unanswered;
+  unanswered.At(Trigger::kInit).Ready().At(Trigger::kEnd).Hang();
+  server_->AddPlan(unanswered);
+  server_->AddPlan(unanswered);
+  Listener& listener = NewListener();
+  Create(MakeConfig("stt.recognition.type.FREE", /*detection=*/true, /*epdMs=*/300), &listener);
+  recognizer_->startListening();
+  Feed("SSS...");
+  ASSERT_TRUE(WaitUntil([&] { return Call(1).endReceived && Call(2).hasInit; }));
+  recognizer_->cancelRecognition();
+  ASSERT_TRUE(server_->WaitForEndedCalls(2, kWait));
+  EXPECT_TRUE(Call(1).cancelled);
+  EXPECT_TRUE(Call(2).cancelled);
+  EXPECT_EQ(listener.Count(Event::kFinal) + listener.Count(Event::kError), 0);
+}
+
 // A recognition whose final never comes: making the recognizer object again
 // ends that call through the RPC library, quietly.
 TEST_F(RecognitionEndToEndTest, CreateAgainEndsAnUnansweredCallQuietly) {
