@@ -21,6 +21,7 @@
 #include "ResponseHandler.h"
 #include "SpeechDetector.h"
 #include "dlog_testing.h"
+#include "recorder.h"
 #include "test_audio.h"
 #include "voice_activity_testing.h"
 #include "wait_until.h"
@@ -44,14 +45,8 @@ class Capture : public CmdHandler {
   void stop(Cmd* cmd) override { Record(cmd); }
   void cancel(Cmd* cmd) override { Record(cmd); }
 
-  bool WaitFor(std::function<bool(const std::vector<Captured>&)> done) {
-    std::unique_lock<std::mutex> lock(mutex_);
-    return cond_.wait_for(lock, std::chrono::seconds(10), [&] { return done(cmds_); });
-  }
-  std::vector<Captured> Commands() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return cmds_;
-  }
+  bool WaitFor(std::function<bool(const std::vector<Captured>&)> done) { return record_.WaitFor(done); }
+  std::vector<Captured> Commands() { return record_.Items(); }
 
  private:
   void Record(Cmd* cmd) {
@@ -62,15 +57,9 @@ class Capture : public CmdHandler {
       c.seqNum = send->seqNum;
       if (send->data != nullptr) c.data.assign(send->data, send->data + send->len);
     }
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      cmds_.push_back(std::move(c));
-    }
-    cond_.notify_all();
+    record_.Add(std::move(c));
   }
-  std::mutex mutex_;
-  std::condition_variable cond_;
-  std::vector<Captured> cmds_;
+  Recorder<Captured> record_;
 };
 
 class Notifications : public ResponseHandler {

@@ -5,10 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <condition_variable>
 #include <ctime>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -18,6 +16,7 @@
 #include "SessionClock.h"
 #include "dlog_testing.h"
 #include "loopback_asr_server.h"
+#include "recorder.h"
 #include "test_audio.h"
 #include "test_certificate.h"
 #include "voice_activity_testing.h"
@@ -49,17 +48,13 @@ class Listener : public RecognitionListener {
   void onError(std::string text) override { Add({Event::kError, {}, std::move(text)}); }
 
   bool WaitForCount(Event::Kind kind, int count) {
-    std::unique_lock<std::mutex> lock(mutex_);
-    return cond_.wait_for(lock, kWait, [&] { return CountLocked(kind) >= count; });
+    return events_.WaitFor([&](const std::vector<Event>& events) { return CountOf(events, kind) >= count; },
+                           kWait);
   }
-  int Count(Event::Kind kind) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return CountLocked(kind);
-  }
+  int Count(Event::Kind kind) { return CountOf(events_.Items(), kind); }
   std::vector<Event> Of(std::initializer_list<Event::Kind> kinds) {
-    std::lock_guard<std::mutex> lock(mutex_);
     std::vector<Event> out;
-    for (const Event& e : events_)
+    for (const Event& e : events_.Items())
       for (Event::Kind k : kinds)
         if (e.kind == k) out.push_back(e);
     return out;
@@ -74,21 +69,13 @@ class Listener : public RecognitionListener {
   }
 
  private:
-  void Add(Event e) {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      events_.push_back(std::move(e));
-    }
-    cond_.notify_all();
-  }
-  int CountLocked(Event::Kind kind) {
+  void Add(Event e) { events_.Add(std::move(e)); }
+  static int CountOf(const std::vector<Event>& events, Event::Kind kind) {
     int n = 0;
-    for (const Event& e : events_) n += e.kind == kind ? 1 : 0;
+    for (const Event& e : events) n += e.kind == kind ? 1 : 0;
     return n;
   }
-  std::mutex mutex_;
-  std::condition_variable cond_;
-  std::vector<Event> events_;
+  Recorder<Event> events_;
 };
 
 std::atomic<std::time_t> gFakeNow{1000000};

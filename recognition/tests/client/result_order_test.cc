@@ -3,13 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <condition_variable>
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include "ASRResultThread.h"
 #include "dlog_testing.h"
+#include "recorder.h"
 #include "wait_until.h"
 
 namespace {
@@ -34,32 +33,20 @@ class FakeRecognizer : public ResultDelivery {
   void notifyPartialResult(ResultMap result) override { Add({false, std::move(result)}); }
 
   bool WaitForFinals(int count) {
-    std::unique_lock<std::mutex> lock(mutex_);
-    return cond_.wait_for(lock, std::chrono::seconds(10), [&] {
+    return record_.WaitFor([count](const std::vector<Delivery>& deliveries) {
       int finals = 0;
-      for (const Delivery& d : deliveries_) finals += d.final ? 1 : 0;
+      for (const Delivery& d : deliveries) finals += d.final ? 1 : 0;
       return finals >= count;
     });
   }
-  std::vector<Delivery> Deliveries() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return deliveries_;
-  }
+  std::vector<Delivery> Deliveries() { return record_.Items(); }
 
   std::atomic<int> mode{0};
   std::atomic<int> stopped{-1};
 
  private:
-  void Add(Delivery d) {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      deliveries_.push_back(std::move(d));
-    }
-    cond_.notify_all();
-  }
-  std::mutex mutex_;
-  std::condition_variable cond_;
-  std::vector<Delivery> deliveries_;
+  void Add(Delivery d) { record_.Add(std::move(d)); }
+  Recorder<Delivery> record_;
 };
 
 ResultMap Final(const std::string& word, const std::string& itn, int startSeqNum) {
@@ -67,17 +54,26 @@ ResultMap Final(const std::string& word, const std::string& itn, int startSeqNum
           {"startSeqNum", std::to_string(startSeqNum)}};
 }
 
+// A running result thread that delivers to its own fake recognizer.
+struct Delivering {
+  Delivering(int mode, int stopped) {
+    recognizer.mode = mode;
+    recognizer.stopped = stopped;
+    thread.setRecognizer(&recognizer);
+    thread.start();
+  }
+  ~Delivering() { thread.stopASRResultThread(); }
+  FakeRecognizer recognizer;
+  ASRResultThread thread;
+};
+
 class ResultOrderTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dlog_testing::Clear();
-    thread_.setRecognizer(&recognizer_);
-    thread_.start();
-  }
-  void TearDown() override { thread_.stopASRResultThread(); }
+  void SetUp() override { dlog_testing::Clear(); }
 
-  FakeRecognizer recognizer_;
-  ASRResultThread thread_;
+  Delivering run_{0, -1};
+  FakeRecognizer& recognizer_ = run_.recognizer;
+  ASRResultThread& thread_ = run_.thread;
 };
 
 // Three instances, the stop on the third; each final follows its end marker.
@@ -101,12 +97,9 @@ TEST_F(ResultOrderTest, JoinsAndDeliversByMode) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mode);
-    FakeRecognizer recognizer;
-    ASRResultThread thread;
-    thread.setRecognizer(&recognizer);
-    thread.start();
-    recognizer.mode = c.mode;
-    recognizer.stopped = 3;
+    Delivering run(c.mode, 3);
+    FakeRecognizer& recognizer = run.recognizer;
+    ASRResultThread& thread = run.thread;
     for (int session = 1; session <= 3; ++session) {
       thread.addResponseToqueue(session, 1, {});
       const int seq = 1 + 10 * (session - 1);
@@ -116,7 +109,6 @@ TEST_F(ResultOrderTest, JoinsAndDeliversByMode) {
     ASSERT_TRUE(recognizer.WaitForFinals(1));
     EXPECT_EQ(recognizer.Deliveries(), c.expected);
     EXPECT_TRUE(thread.getMultiSessionResult().empty());
-    thread.stopASRResultThread();
   }
 }
 
@@ -133,12 +125,9 @@ TEST_F(ResultOrderTest, FinalsQueuedBeforeTheirEndMarkerAreDelivered) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    FakeRecognizer recognizer;
-    ASRResultThread thread;
-    thread.setRecognizer(&recognizer);
-    thread.start();
-    recognizer.mode = 2;
-    recognizer.stopped = 1;
+    Delivering run(2, 1);
+    FakeRecognizer& recognizer = run.recognizer;
+    ASRResultThread& thread = run.thread;
     int order = 0;
     for (const std::string& word : c.finals) thread.addResponseToqueue(1, ++order, Final(word, "0_to_52", 1));
     thread.addResponseToqueue(1, ++order, {});
@@ -146,7 +135,6 @@ TEST_F(ResultOrderTest, FinalsQueuedBeforeTheirEndMarkerAreDelivered) {
     std::vector<std::string> delivered;
     for (const Delivery& d : recognizer.Deliveries()) delivered.push_back(d.result.at("utterance"));
     EXPECT_EQ(delivered, c.finals);
-    thread.stopASRResultThread();
   }
 }
 
@@ -169,12 +157,9 @@ TEST_F(ResultOrderTest, LaterSessionWaitsForTheEarlierFinal) {
 TEST_F(ResultOrderTest, FurtherFinalOfASessionWaitsForTheNextWakeUp) {
   for (bool wokenAgain : {false, true}) {
     SCOPED_TRACE(wokenAgain ? "woken by the next instance's marker" : "stopped first");
-    FakeRecognizer recognizer;
-    ASRResultThread thread;
-    thread.setRecognizer(&recognizer);
-    thread.start();
-    recognizer.mode = 2;
-    recognizer.stopped = 1;
+    Delivering run(2, 1);
+    FakeRecognizer& recognizer = run.recognizer;
+    ASRResultThread& thread = run.thread;
     thread.addResponseToqueue(1, 1, {});
     thread.addResponseToqueue(1, 2, Final("a", "0_to_1", 1));
     ASSERT_TRUE(recognizer.WaitForFinals(1));
