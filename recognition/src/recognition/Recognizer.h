@@ -103,7 +103,7 @@ class Recognizer {
   void notifyPartialResult(std::map<std::string, std::string> result);
   void notifyResult(std::map<std::string, std::string> result);
   // Stops the recognition's audio (queue and thread), then forwards `text`.
-  virtual void notifyError(std::string text);
+  void notifyError(std::string text);
 
   int stoppedSessionId() const { return mStoppedSessionId.load(); }
 
