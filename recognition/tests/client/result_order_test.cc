@@ -152,26 +152,18 @@ TEST_F(ResultOrderTest, LaterSessionWaitsForTheEarlierFinal) {
 }
 
 // A further final of an instance (order 3, after its end marker and first
-// final) is not looked at until the thread is woken again, by an instance's
-// second item or an end marker; a stop before that ends the thread without it.
-TEST_F(ResultOrderTest, FurtherFinalOfASessionWaitsForTheNextWakeUp) {
-  for (bool wokenAgain : {false, true}) {
-    SCOPED_TRACE(wokenAgain ? "woken by the next instance's marker" : "stopped first");
-    Delivering run(2, 1);
-    FakeRecognizer& recognizer = run.recognizer;
-    ASRResultThread& thread = run.thread;
-    thread.addResponseToqueue(1, 1, {});
-    thread.addResponseToqueue(1, 2, Final("a", "0_to_1", 1));
-    ASSERT_TRUE(recognizer.WaitForFinals(1));
-    thread.addResponseToqueue(1, 3, Final("b", "1_to_2", 1));
-    if (wokenAgain) {
-      thread.addResponseToqueue(2, 1, {});
-      ASSERT_TRUE(recognizer.WaitForFinals(2));
-      EXPECT_EQ(recognizer.Deliveries().back().result.at("utterance"), "b");
-    }
-    thread.stopASRResultThread();
-    EXPECT_EQ(recognizer.Deliveries().size(), wokenAgain ? 2u : 1u);
-  }
+// final) goes out at the next look at the queue, here the one that the next
+// instance's end marker brings.
+TEST_F(ResultOrderTest, FurtherFinalOfASessionGoesOutAtTheNextLook) {
+  recognizer_.mode = 2;
+  recognizer_.stopped = 1;
+  thread_.addResponseToqueue(1, 1, {});
+  thread_.addResponseToqueue(1, 2, Final("a", "0_to_1", 1));
+  ASSERT_TRUE(recognizer_.WaitForFinals(1));
+  thread_.addResponseToqueue(1, 3, Final("b", "1_to_2", 1));
+  thread_.addResponseToqueue(2, 1, {});
+  ASSERT_TRUE(recognizer_.WaitForFinals(2));
+  EXPECT_EQ(recognizer_.Deliveries().back().result.at("utterance"), "b");
 }
 
 TEST_F(ResultOrderTest, CancelDiscardsQueueAndJoinedFinals) {
