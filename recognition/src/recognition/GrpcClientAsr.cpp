@@ -48,6 +48,13 @@ uint64_t genReqId() {
   return static_cast<uint64_t>(tv.tv_sec) * 1000 + static_cast<uint64_t>(tv.tv_usec) / 1000;
 }
 
+grpc::ChannelArguments asrChannelArguments() {
+  grpc::ChannelArguments arguments;
+  arguments.SetCompressionAlgorithm(GRPC_COMPRESS_GZIP);
+  arguments.SetInt("grpc.keepalive_time_ms", 2000);
+  return arguments;
+}
+
 GrpcClientAsr::GrpcClientAsr(int sessionId, OrvaneRecognizer* recognizer, Config* config,
                              ASRResultThread* resultThread)
     : mRecognizer(recognizer), mSessionId(sessionId), mConfig(config), mResultThread(resultThread) {
@@ -133,9 +140,7 @@ void GrpcClientAsr::setUpChannel() {
   ASR_LOGW("certPath[%s] targetServerUrl [%s]", certPath.c_str(), target.c_str());
   grpc::SslCredentialsOptions options;
   options.pem_root_certs = rootCerts;
-  grpc::ChannelArguments arguments;
-  arguments.SetCompressionAlgorithm(GRPC_COMPRESS_GZIP);
-  arguments.SetInt("grpc.keepalive_time_ms", 2000);
+  grpc::ChannelArguments arguments = asrChannelArguments();
   ASR_LOGW("--- open() CREATING NEW CHANNEL because channel is null ");
   mChannel = grpc::CreateCustomChannel(target, grpc::SslCredentials(options), arguments);
   mStub = dict::DictService::NewStub(mChannel);

@@ -38,6 +38,9 @@ class OrvaneRecognizer;
 std::string genConvId();
 // Milliseconds since the epoch.
 uint64_t genReqId();
+// Arguments of every instance's channel: gzip compression and a keep-alive
+// time of 2000 ms.
+grpc::ChannelArguments asrChannelArguments();
 
 class GrpcClientAsr : public IAsrWrapper {
  public:

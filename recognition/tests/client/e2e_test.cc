@@ -12,6 +12,7 @@
 
 #include "AccessToken.h"
 #include "Config.h"
+#include "GrpcClientAsr.h"
 #include "ISpeechRecognizer.h"
 #include "SessionClock.h"
 #include "dlog_testing.h"
@@ -230,6 +231,7 @@ TEST_F(RecognitionEndToEndTest, OneInstanceByMode) {
     EXPECT_FALSE(call.halfClosed);
     EXPECT_EQ(call.finalCode, grpc::StatusCode::OK);
     EXPECT_NEAR(call.deadlineSeconds, 500, 10);
+    EXPECT_EQ(call.metadataKeys, std::vector<std::string>{"user-agent"}) << "no metadata of the client's own";
     EXPECT_EQ(server_->Calls().size(), 1u);
     recognizer_->destroy();
     recognizer_ = nullptr;
@@ -511,6 +513,17 @@ TEST_F(RecognitionEndToEndTest, UntrustedServerCertificateFailsWithOnError) {
   EXPECT_FALSE(listener.FirstError().empty());
   EXPECT_EQ(listener.Count(Event::kFinal), 0);
   EXPECT_TRUE(server_->Calls().empty()) << "no call gets past the handshake";
+}
+
+TEST(ChannelArgumentsTest, GzipCompressionAndTwoSecondKeepAlive) {
+  const grpc::ChannelArguments arguments = asrChannelArguments();
+  const grpc_channel_args c = arguments.c_channel_args();
+  std::map<std::string, int> integers;
+  for (size_t i = 0; i < c.num_args; ++i)
+    if (c.args[i].type == GRPC_ARG_INTEGER) integers[c.args[i].key] = c.args[i].value.integer;
+  EXPECT_EQ(integers["grpc.default_compression_algorithm"], GRPC_COMPRESS_GZIP);
+  EXPECT_EQ(GRPC_COMPRESS_GZIP, 2);
+  EXPECT_EQ(integers["grpc.keepalive_time_ms"], 2000);
 }
 
 // The lines one function of the client wrote, in order.
