@@ -229,6 +229,7 @@ TEST_F(RecognitionEndToEndTest, OneInstanceByMode) {
     EXPECT_EQ(call.badUnits, 0);
     EXPECT_TRUE(call.endReceived);
     EXPECT_FALSE(call.halfClosed);
+    EXPECT_EQ(call.requestsAfterEnd, 0);
     EXPECT_EQ(call.finalCode, grpc::StatusCode::OK);
     EXPECT_NEAR(call.deadlineSeconds, 500, 10);
     EXPECT_EQ(call.metadataKeys, std::vector<std::string>{"user-agent"}) << "no metadata of the client's own";
@@ -515,6 +516,25 @@ TEST_F(RecognitionEndToEndTest, UntrustedServerCertificateFailsWithOnError) {
   EXPECT_TRUE(server_->Calls().empty()) << "no call gets past the handshake";
 }
 
+// A cancel or close can come before the command thread opens the instance
+// (a cancel racing a switch): the instance then opens no call at all.
+TEST(StreamInstanceTest, CancelledOrClosedInstanceOpensNoCall) {
+  for (bool close : {false, true}) {
+    SCOPED_TRACE(close ? "closed" : "cancelled");
+    dlog_testing::Clear();
+    Config config;
+    config.setServerDetails("127.0.0.1", 1, true, "", "", 8080, false);
+    GrpcClientAsr instance(1, nullptr, &config, nullptr);
+    EXPECT_TRUE(close ? instance.close() : instance.cancel());
+    EXPECT_EQ(dlog_testing::Contains("mClientCtx is NULL --CANNOT-- CALL TryCancel()"), !close);
+    EXPECT_FALSE(instance.open(false));
+    EXPECT_FALSE(instance.isOpened());
+    EXPECT_FALSE(dlog_testing::Contains("CREATING NEW CHANNEL"));
+    unsigned char byte = 0;
+    EXPECT_FALSE(instance.send(&byte, 1)) << "no call to write on";
+  }
+}
+
 TEST(ChannelArgumentsTest, GzipCompressionAndTwoSecondKeepAlive) {
   const grpc::ChannelArguments arguments = asrChannelArguments();
   const grpc_channel_args c = arguments.c_channel_args();
@@ -575,7 +595,10 @@ TEST_F(RecognitionEndToEndTest, LogLinesOfRequestsResponsesCloseAndTeardown) {
   for (const char* cancelOnly : {"GRPC CANCEL IN", "TryCancel", "joining stream thread", " Waiting for open"})
     EXPECT_EQ(LogCount(cancelOnly), 0) << cancelOnly;
 
+  // The next recognition numbers its fresh instances from 1 again.
   Recognize(&listener, "SS");
+  EXPECT_TRUE(dlog_testing::Contains("SESSION is [1] and asrRequest"));
+  EXPECT_FALSE(dlog_testing::Contains("SESSION is [3] and asrRequest"));
   dlog_testing::Clear();
   recognizer_->destroy();
   recognizer_ = nullptr;
