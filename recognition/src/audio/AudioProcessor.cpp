@@ -149,7 +149,10 @@ void AudioProcessor::processPacket(unsigned char* packet) {
   ++mPacketCounter;
   SendCmd* cmd = new SendCmd(SPEECH, mPacketCounter, nullptr, 0);
   mPacketPosted = true;
-  short* samples = reinterpret_cast<short*>(packet);
+  // The bytes are worked on as 16-bit samples in a copy of their own (the
+  // byte buffer holds no short objects); the command gets what came out.
+  short samples[kPacketSamples];
+  std::memcpy(samples, packet, kPacketBytes);
   if (mConfig.noiseSeparation) SpeechDetector::getInstance()->processNS(samples, kPacketSamples);
   SD_LOGW(" PCM data len [%d]", kPacketSamples);
   SD_LOGW(" is stop() invoked :[%d]:", mStopInvoked.load() ? 1 : 0);
@@ -167,6 +170,7 @@ void AudioProcessor::processPacket(unsigned char* packet) {
     delete[] packet;
   } else {
     // Without encoding the command carries the PCM packet itself.
+    std::memcpy(packet, samples, kPacketBytes);
     cmd->data = packet;
     cmd->len = kPacketBytes;
   }
