@@ -47,6 +47,8 @@ void AudioProcessor::exit() {
   mRunning.store(false);
   SD_LOGW("AudioProcessor::exit() signal the thread for kill");
   mRecognizer->setAudioEnd(true);
+  mRecognizer->waitForAudioThreadEnd();
+  SD_LOGW("AudioProcessor::exit() thread killed");
 }
 
 void AudioProcessor::run(AudioProcessor* self) {

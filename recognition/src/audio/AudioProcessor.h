@@ -51,8 +51,9 @@ class AudioProcessor {
   // A second call does nothing. Called under the recognizer's hand-over lock.
   void completeaudioprocessing();
   // Input ended by a cancel, an error or destruction: the thread drains the
-  // queue and posts no StopCmd. Called under the recognizer's hand-over
-  // lock; the recognizer then waits for the thread (Recognizer::exitAudio).
+  // queue and posts no StopCmd; returns once the thread has ended. Called
+  // through Recognizer::exitAudio, which keeps the processor alive until
+  // this returns. Never on the audio thread itself.
   void exit();
 
   // True until completeaudioprocessing or exit.

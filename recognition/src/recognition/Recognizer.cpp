@@ -158,12 +158,17 @@ bool Recognizer::startAudioThread(AudioProcessor* processor, void (*body)(AudioP
 }
 
 void Recognizer::audioThreadEnded(AudioProcessor* processor) {
-  {
-    std::lock_guard<std::mutex> lock(mHandOverMutex);
-    if (mAudioProcessor == processor) mAudioProcessor = nullptr;
-    mAudioRunning = false;
-  }
+  std::unique_lock<std::mutex> lock(mHandOverMutex);
+  if (mAudioProcessor == processor) mAudioProcessor = nullptr;
+  mAudioRunning = false;
   mHandOverCond.notify_all();
+  // The thread frees its processor next: not while an exit() still runs on it.
+  mHandOverCond.wait(lock, [this] { return mExitsRunning == 0; });
+}
+
+void Recognizer::waitForAudioThreadEnd() {
+  std::unique_lock<std::mutex> lock(mHandOverMutex);
+  mHandOverCond.wait(lock, [this] { return !mAudioRunning; });
 }
 
 void Recognizer::completeAudio() {
@@ -171,31 +176,31 @@ void Recognizer::completeAudio() {
   if (mAudioRunning && mAudioProcessor != nullptr) mAudioProcessor->completeaudioprocessing();
 }
 
-void Recognizer::exitAudio() {
-  bool waited = false;
+void Recognizer::exitRunningAudio(bool onlyWhileTakingInput) {
+  AudioProcessor* processor = nullptr;
   {
-    std::unique_lock<std::mutex> lock(mHandOverMutex);
-    if (mAudioRunning && mAudioProcessor != nullptr) {
-      mAudioProcessor->exit();
-      waited = true;
+    std::lock_guard<std::mutex> lock(mHandOverMutex);
+    if (mAudioRunning && mAudioProcessor != nullptr &&
+        (!onlyWhileTakingInput || mAudioProcessor->isRunning())) {
+      processor = mAudioProcessor;
+      ++mExitsRunning;
     }
-    mHandOverCond.wait(lock, [this] { return !mAudioRunning; });
-    mAudioProcessor = nullptr;
   }
+  if (processor != nullptr) {
+    processor->exit();  // returns once the audio thread has ended
+    {
+      std::lock_guard<std::mutex> lock(mHandOverMutex);
+      --mExitsRunning;
+    }
+    mHandOverCond.notify_all();
+  }
+  waitForAudioThreadEnd();
   reapAudioThread();
-  if (waited) SD_LOGW("AudioProcessor::exit() thread killed");
 }
 
-void Recognizer::finishPreviousAudio() {
-  {
-    std::unique_lock<std::mutex> lock(mHandOverMutex);
-    if (mAudioRunning && mAudioProcessor != nullptr && mAudioProcessor->isRunning()) {
-      mAudioProcessor->exit();
-    }
-    mHandOverCond.wait(lock, [this] { return !mAudioRunning; });
-  }
-  reapAudioThread();
-}
+void Recognizer::exitAudio() { exitRunningAudio(false); }
+
+void Recognizer::finishPreviousAudio() { exitRunningAudio(true); }
 
 bool Recognizer::isAudioRunning() {
   std::lock_guard<std::mutex> lock(mHandOverMutex);

@@ -220,6 +220,23 @@ TEST_F(AudioThreadTest, CancelPostsThePartPacketAndNoStop) {
   ASSERT_EQ(sends.size(), 1u);
   EXPECT_EQ(Bytes(sends[0].data.begin(), sends[0].data.begin() + 1920), Bytes(1920, 7));
   EXPECT_EQ(CountType(cmds, 5), 0);
+  // exit() itself waits for the thread: its last line follows the thread's.
+  std::vector<std::string> lines;
+  for (const auto& line : dlog_testing::LinesWithTag("Tlx_SpeechDetector")) lines.push_back(line.text);
+  auto find = [&lines](const std::string& needle) {
+    for (size_t i = 0; i < lines.size(); ++i)
+      if (lines[i].find(needle) != std::string::npos) return static_cast<int>(i);
+    return -1;
+  };
+  const int exiting = find("> AudioProcessor thread exiting");
+  const int killed = find("AudioProcessor.cpp: exit(");
+  ASSERT_GE(exiting, 0);
+  ASSERT_GE(killed, 0);
+  EXPECT_EQ(lines[static_cast<size_t>(killed)].substr(lines[static_cast<size_t>(killed)].find(" > ") + 3),
+            "AudioProcessor::exit() signal the thread for kill");
+  const int last = find("> AudioProcessor::exit() thread killed");
+  EXPECT_GT(last, exiting);
+  EXPECT_EQ(lines[static_cast<size_t>(last)].rfind("AudioProcessor.cpp: exit(", 0), 0u);
 }
 
 // Speech statuses over speech ('S') and silence ('.') packets.
