@@ -1,6 +1,7 @@
 #include "ASRResultThread.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -42,9 +43,12 @@ std::string replaceITNValues(std::string text, int startSeqNum) {
     int a = 0;
     const char* rest = nullptr;
     if (!readInt(token.c_str(), &a, &rest)) continue;
-    // The word after the number: what follows, up to the token's end.
-    while (*rest == ' ' || *rest == '\t') ++rest;
-    std::string word(rest);
+    // The word after the number, as a stream reads it: past any white
+    // space, up to the next.
+    while (*rest != '\0' && std::isspace(static_cast<unsigned char>(*rest))) ++rest;
+    const char* wordEnd = rest;
+    while (*wordEnd != '\0' && !std::isspace(static_cast<unsigned char>(*wordEnd))) ++wordEnd;
+    std::string word(rest, wordEnd);
     if (word.empty() || word.size() < 4) continue;
     int b = 0;
     if (!readInt(word.c_str() + 4, &b, nullptr)) continue;

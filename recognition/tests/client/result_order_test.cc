@@ -210,6 +210,9 @@ TEST(ReplaceITNValuesTest, ShiftsPairsByTheAudioBeforeTheInstance) {
       {"7_to", 1, ""},
       {"7_to_x", 1, ""},
       {"7_to_99999999999", 1, ""},
+      {"0_to_52\n", 1, "0_to_52 "},
+      {"5\nabcd7", 1, "5_to_7 "},
+      {"5_to_9\tx 6", 1, "5_to_9 "},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(replaceITNValues(c.text, c.startSeqNum), c.expected)
