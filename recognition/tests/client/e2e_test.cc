@@ -535,6 +535,42 @@ TEST(StreamInstanceTest, CancelledOrClosedInstanceOpensNoCall) {
   }
 }
 
+// Conversation id: "tr-", local time as %Y%m%dT%H%M%S, the fixed ".695Z",
+// "-8a340a40"; request id: milliseconds since the epoch.
+TEST(SessionIdsTest, ConversationAndRequestIdForms) {
+  const uint64_t before = static_cast<uint64_t>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+          .count());
+  const std::string id = genConvId();
+  const uint64_t request = genReqId();
+  const uint64_t after = static_cast<uint64_t>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+          .count());
+  ASSERT_EQ(id.size(), std::string("tr-20201211T034608.695Z-8a340a40").size()) << id;
+  EXPECT_EQ(id.substr(0, 3), "tr-");
+  EXPECT_EQ(id.substr(18), ".695Z-8a340a40");
+  EXPECT_GE(request, before);
+  EXPECT_LE(request, after);
+
+  // The time part is local time, although it ends in "Z".
+  setenv("TZ", "Etc/GMT-9", 1);  // nine hours east of UTC
+  tzset();
+  auto stamp = [] {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[32];
+    std::strftime(text, sizeof(text), "%Y%m%dT%H%M%S", &local);
+    return std::string(text);
+  };
+  const std::string first = stamp();
+  const std::string shifted = genConvId().substr(3, 15);
+  const std::string last = stamp();
+  unsetenv("TZ");
+  tzset();
+  EXPECT_TRUE(shifted == first || shifted == last) << shifted << " vs " << first;
+}
+
 TEST(ChannelArgumentsTest, GzipCompressionAndTwoSecondKeepAlive) {
   const grpc::ChannelArguments arguments = asrChannelArguments();
   const grpc_channel_args c = arguments.c_channel_args();
