@@ -192,10 +192,9 @@ void OrvaneRecognizer::reapDroppedInstances() {
     }
     mDropped.swap(kept);
   }
-  for (GrpcClientAsr* instance : reaped) {
-    instance->cancel();
-    delete instance;
-  }
+  // Each was cancelled or closed when it was dropped (and refuses a later
+  // open); the destructor ends a reader thread that is somehow still there.
+  for (GrpcClientAsr* instance : reaped) delete instance;
 }
 
 void OrvaneRecognizer::shutdown() {
