@@ -1,5 +1,6 @@
 #include "AudioProcessor.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -16,7 +17,10 @@ AudioProcessor::AudioProcessor(AudioProcessorConfig config, Recognizer* recogniz
   if (mConfig.speechDetection) SpeechDetector::getInstance()->initEPD(1, mConfig.samplingRate);
 }
 
-AudioProcessor::~AudioProcessor() { delete mEncoder; }
+AudioProcessor::~AudioProcessor() {
+  delete mEncoder;
+  delete mPending;
+}
 
 bool AudioProcessor::start() {
   SD_LOGW("AudioProcessor thread Started");
@@ -43,38 +47,19 @@ void AudioProcessor::exit() {
   mRunning.store(false);
   SD_LOGW("AudioProcessor::exit() signal the thread for kill");
   mRecognizer->setAudioEnd(true);
+  mRecognizer->waitForAudioThreadEnd();
+  SD_LOGW("AudioProcessor::exit() thread killed");
 }
 
 void AudioProcessor::run(AudioProcessor* self) {
   SD_LOGW("AudioProcessor run started");
   for (;;) {
-    if (!self->mRunning.load() && !self->mRecognizer->hasQueuedAudio()) break;
+    if (!self->mRunning.load() && self->mPending == nullptr && !self->mRecognizer->hasQueuedAudio())
+      break;
     SD_LOGW("AudioProcessor run loop");
     unsigned char* packet = new unsigned char[kPacketBytes]();
-    int filled = 0;
-    bool ended = false;
-    while (filled < kPacketBytes) {
-      AudioBufferNode* node = self->mRecognizer->readAudioBuffer();
-      if (node == nullptr) {
-        ended = true;
-        break;
-      }
-      if (node->size > static_cast<unsigned int>(kPacketBytes)) {
-        SD_LOGE("ERROR:bufsize is over than MINIMUM_AUDIO_BUFFER_TOSEND");
-      } else {
-        // Blocks are appended whole; one that overflows the packet sends the
-        // packet as it stands and starts the next one.
-        if (filled + static_cast<int>(node->size) > kPacketBytes) {
-          self->processPacket(packet);
-          packet = new unsigned char[kPacketBytes]();
-          filled = 0;
-        }
-        if (node->size > 0) std::memcpy(packet + filled, node->data, node->size);
-        filled += static_cast<int>(node->size);
-      }
-      delete node;
-    }
-    if (ended && filled == 0) {
+    const size_t filled = self->gather(packet);
+    if (filled == 0) {
       if (!self->mPacketPosted) {
         SD_LOGE("inside critical case-sending dummy packet");
       } else {
@@ -85,6 +70,35 @@ void AudioProcessor::run(AudioProcessor* self) {
     self->processPacket(packet);
   }
   self->finish();
+}
+
+size_t AudioProcessor::gather(unsigned char* packet) {
+  size_t filled = 0;
+  while (filled < static_cast<size_t>(kPacketBytes)) {
+    if (mPending == nullptr) {
+      AudioBufferNode* node = mRecognizer->readAudioBuffer();
+      if (node == nullptr) break;  // the input has ended
+      if (node->size > static_cast<unsigned int>(kPacketBytes)) {
+        SD_LOGE("ERROR:bufsize is over than MINIMUM_AUDIO_BUFFER_TOSEND");
+        delete node;
+        continue;
+      }
+      mPending = node;
+      mPendingOffset = 0;
+    }
+    // A block larger than the room left fills this packet and carries its
+    // remaining bytes over to the next one, so the audio stays continuous.
+    const size_t left = mPending->size - mPendingOffset;
+    const size_t copied = std::min(left, static_cast<size_t>(kPacketBytes) - filled);
+    if (copied > 0) std::memcpy(packet + filled, mPending->data + mPendingOffset, copied);
+    filled += copied;
+    mPendingOffset += copied;
+    if (mPendingOffset == mPending->size) {
+      delete mPending;
+      mPending = nullptr;
+    }
+  }
+  return filled;
 }
 
 int AudioProcessor::decideSpeechStatus(short* samples) {
@@ -137,7 +151,10 @@ void AudioProcessor::processPacket(unsigned char* packet) {
   ++mPacketCounter;
   SendCmd* cmd = new SendCmd(SPEECH, mPacketCounter, nullptr, 0);
   mPacketPosted = true;
-  short* samples = reinterpret_cast<short*>(packet);
+  // The bytes are worked on as 16-bit samples in a copy of their own (the
+  // byte buffer holds no short objects); the command gets what came out.
+  short samples[kPacketSamples];
+  std::memcpy(samples, packet, kPacketBytes);
   if (mConfig.noiseSeparation) SpeechDetector::getInstance()->processNS(samples, kPacketSamples);
   SD_LOGW(" PCM data len [%d]", kPacketSamples);
   SD_LOGW(" is stop() invoked :[%d]:", mStopInvoked.load() ? 1 : 0);
@@ -155,6 +172,7 @@ void AudioProcessor::processPacket(unsigned char* packet) {
     delete[] packet;
   } else {
     // Without encoding the command carries the PCM packet itself.
+    std::memcpy(packet, samples, kPacketBytes);
     cmd->data = packet;
     cmd->len = kPacketBytes;
   }

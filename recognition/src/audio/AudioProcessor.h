@@ -12,7 +12,9 @@
 #define ZR9ASR_AUDIO_AUDIOPROCESSOR_H
 
 #include <atomic>
+#include <cstddef>
 
+struct AudioBufferNode;
 class Encoder;
 class Recognizer;
 
@@ -49,8 +51,9 @@ class AudioProcessor {
   // A second call does nothing. Called under the recognizer's hand-over lock.
   void completeaudioprocessing();
   // Input ended by a cancel, an error or destruction: the thread drains the
-  // queue and posts no StopCmd. Called under the recognizer's hand-over
-  // lock; the recognizer then waits for the thread (Recognizer::exitAudio).
+  // queue and posts no StopCmd; returns once the thread has ended. Called
+  // through Recognizer::exitAudio, which keeps the processor alive until
+  // this returns. Never on the audio thread itself.
   void exit();
 
   // True until completeaudioprocessing or exit.
@@ -59,6 +62,9 @@ class AudioProcessor {
   static void run(AudioProcessor* self);
 
  private:
+  // Fills `packet` from the audio queue, up to one packet; returns the
+  // number of bytes filled, less than a packet only once the input ended.
+  size_t gather(unsigned char* packet);
   int decideSpeechStatus(short* samples);
   void processPacket(unsigned char* packet);
   void finish();
@@ -72,6 +78,9 @@ class AudioProcessor {
   int mPacketCounter = 0;
   std::atomic<bool> mStopInvoked{false};
   bool mPacketPosted = false;
+  // The block being gathered and how much of it went into earlier packets.
+  AudioBufferNode* mPending = nullptr;
+  size_t mPendingOffset = 0;
 };
 
 #endif  // ZR9ASR_AUDIO_AUDIOPROCESSOR_H

@@ -1,6 +1,7 @@
 #include "ASRResultThread.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -42,9 +43,12 @@ std::string replaceITNValues(std::string text, int startSeqNum) {
     int a = 0;
     const char* rest = nullptr;
     if (!readInt(token.c_str(), &a, &rest)) continue;
-    // The word after the number: what follows, up to the token's end.
-    while (*rest == ' ' || *rest == '\t') ++rest;
-    std::string word(rest);
+    // The word after the number, as a stream reads it: past any white
+    // space, up to the next.
+    while (*rest != '\0' && std::isspace(static_cast<unsigned char>(*rest))) ++rest;
+    const char* wordEnd = rest;
+    while (*wordEnd != '\0' && !std::isspace(static_cast<unsigned char>(*wordEnd))) ++wordEnd;
+    std::string word(rest, wordEnd);
     if (word.empty() || word.size() < 4) continue;
     int b = 0;
     if (!readInt(word.c_str() + 4, &b, nullptr)) continue;
@@ -81,14 +85,17 @@ void ASRResultThread::addResponseToqueue(int sessionId, int order, ResultMap res
   {
     std::lock_guard<std::mutex> lock(mMutex);
     if (mRunning) {
-      if (result.empty()) mEndedSessions.insert(sessionId);
+      const bool endMarker = result.empty();
+      if (endMarker) mEndedSessions.insert(sessionId);
       mQueue.push_back(new QueueItems{sessionId, order, std::move(result)});
       std::push_heap(mQueue.begin(), mQueue.end(), CmpASRresultPtrs());
+      // The thread looks at the queue again for an instance's second item
+      // (its final behind its end marker), and for an end marker, which makes
+      // the finals its instance handed over before it deliverable. A later
+      // item (a further final) waits for the next such wake-up.
+      if (order == 2 || endMarker) mCond.notify_all();
     }
   }
-  // Every hand-over wakes the thread: a final may become deliverable by its
-  // own arrival or by the arrival of its session's end marker.
-  mCond.notify_all();
   ASR_LOGW(" ASRResultThread::addResponseToqueue() exit");
 }
 

@@ -62,7 +62,9 @@ class ASRResultThread {
 
   void start();
   // Queues a final (non-empty `result`) or an end marker (empty) of a
-  // session and wakes the thread. Dropped while the thread is not running.
+  // session. The thread looks at the queue again for an item with `order` 2
+  // and for an end marker; a later final waits for the next such item.
+  // Dropped while the thread is not running.
   void addResponseToqueue(int sessionId, int order, ResultMap result);
   // The finals of the recognition's earlier sessions joined so far.
   ResultMap getMultiSessionResult();

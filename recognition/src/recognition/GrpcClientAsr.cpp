@@ -48,6 +48,13 @@ uint64_t genReqId() {
   return static_cast<uint64_t>(tv.tv_sec) * 1000 + static_cast<uint64_t>(tv.tv_usec) / 1000;
 }
 
+grpc::ChannelArguments asrChannelArguments() {
+  grpc::ChannelArguments arguments;
+  arguments.SetCompressionAlgorithm(GRPC_COMPRESS_GZIP);
+  arguments.SetInt("grpc.keepalive_time_ms", 2000);
+  return arguments;
+}
+
 GrpcClientAsr::GrpcClientAsr(int sessionId, OrvaneRecognizer* recognizer, Config* config,
                              ASRResultThread* resultThread)
     : mRecognizer(recognizer), mSessionId(sessionId), mConfig(config), mResultThread(resultThread) {
@@ -59,7 +66,7 @@ GrpcClientAsr::~GrpcClientAsr() {
   ASR_LOGW("");
   // The owner cancels or closes an instance first; a reader thread that is
   // still there (an instance that was never ended) is ended the same way.
-  if (mStreamThread.joinable()) endCall();
+  if (mStreamThread.joinable()) endCall(true);
   mStub.reset();
   mStream.reset();
   delete mClientCtx;  // after the call object, which refers to it
@@ -115,6 +122,11 @@ bool GrpcClientAsr::isOpened() {
   return mOpened;
 }
 
+bool GrpcClientAsr::openUnderWay() {
+  std::unique_lock<std::mutex> probe(mOpenMutex, std::try_to_lock);
+  return !probe.owns_lock();
+}
+
 void GrpcClientAsr::setUpChannel() {
   const std::string certPath = mConfig->getCertificatePath();
   const int port = mConfig->getPortNumber();
@@ -128,9 +140,7 @@ void GrpcClientAsr::setUpChannel() {
   ASR_LOGW("certPath[%s] targetServerUrl [%s]", certPath.c_str(), target.c_str());
   grpc::SslCredentialsOptions options;
   options.pem_root_certs = rootCerts;
-  grpc::ChannelArguments arguments;
-  arguments.SetCompressionAlgorithm(GRPC_COMPRESS_GZIP);
-  arguments.SetInt("grpc.keepalive_time_ms", 2000);
+  grpc::ChannelArguments arguments = asrChannelArguments();
   ASR_LOGW("--- open() CREATING NEW CHANNEL because channel is null ");
   mChannel = grpc::CreateCustomChannel(target, grpc::SslCredentials(options), arguments);
   mStub = dict::DictService::NewStub(mChannel);
@@ -281,10 +291,6 @@ bool GrpcClientAsr::send(unsigned char* data, int length) {
 bool GrpcClientAsr::process(ResultMap) {
   ASR_LOGW("************* GRPC PROCESS IN *************");
   printSession();
-  // The end marker takes its order number, and is queued, before the end
-  // flag goes out: every final that the end flag brings comes after it.
-  const int order = mResponseOrder.fetch_add(1) + 1;
-  mResultThread->addResponseToqueue(mSessionId, order, ResultMap());
   dict::Asr2Request request;
   auto* audio = new dict::Asr2Request_AudioData();
   audio->set_end(true);
@@ -294,6 +300,10 @@ bool GrpcClientAsr::process(ResultMap) {
            json.c_str());
   if (mStream) (void)mStream->Write(request);
   ASR_LOGW("writing to stream Done");
+  // A final that the end flag brings may reach the result thread before
+  // this marker; the result thread delivers it all the same.
+  const int order = mResponseOrder.fetch_add(1) + 1;
+  mResultThread->addResponseToqueue(mSessionId, order, ResultMap());
   ASR_LOGW("entering into sleep");
   ASR_LOGW("************* GRPC PROCESS OUT *************");
   return true;
@@ -307,13 +317,13 @@ bool GrpcClientAsr::isSpeechTimeLimitExceeded() {
   return exceeded;
 }
 
-void GrpcClientAsr::endCall() {
+void GrpcClientAsr::endCall(bool cancelling) {
   std::lock_guard<std::mutex> cancelLock(mCancelMutex);
   printSession();
   {
     std::unique_lock<std::mutex> openLock(mOpenMutex, std::try_to_lock);
     if (!openLock.owns_lock()) {
-      ASR_LOGW(" Waiting for open to complete ");
+      if (cancelling) ASR_LOGW(" Waiting for open to complete ");
       openLock.lock();
     }
     {
@@ -321,26 +331,43 @@ void GrpcClientAsr::endCall() {
       mEnded = true;
     }
     if (mClientCtx != nullptr) {
-      ASR_LOGW("mClientCtx NOT NULL, check 'cntext->call' ");
-      ASR_LOGW("mClientCtx->c_call NOT NULL CALL TryCancel()");
+      if (cancelling) {
+        ASR_LOGW("mClientCtx NOT NULL, check 'cntext->call' ");
+        ASR_LOGW("mClientCtx->c_call NOT NULL CALL TryCancel()");
+      }
       mClientCtx->TryCancel();
-    } else {
+    } else if (cancelling) {
       ASR_LOGW("mClientCtx is NULL --CANNOT-- CALL TryCancel()");
     }
   }
-  _cancelStreamThread();
+  if (cancelling) {
+    _cancelStreamThread();
+    return;
+  }
+  std::thread reader;
+  {
+    std::lock_guard<std::mutex> lock(mOpenMutex);
+    reader = std::move(mStreamThread);
+  }
+  if (!reader.joinable()) return;
+  try {
+    reader.join();
+  } catch (const std::system_error&) {
+    ASR_LOGE("Fail in joining of threads");
+    reader.detach();
+  }
 }
 
 bool GrpcClientAsr::cancel() {
   ASR_LOGW("************* SESSION is [%d ]GRPC CANCEL IN *************  ", mSessionId);
-  endCall();
+  endCall(true);
   ASR_LOGW("************* GRPC CANCEL OUT *************");
   return true;
 }
 
 bool GrpcClientAsr::close() {
   ASR_LOGW("************* GRPC CLOSE IN *************");
-  endCall();
+  endCall(false);
   {
     std::lock_guard<std::mutex> lock(mOpenMutex);
     // The call object refers to the context, so both are released together
@@ -377,10 +404,10 @@ void GrpcClientAsr::StreamReader(GrpcClientAsr* instance) {
     instance->printSession();
     ASR_LOGW("asr2Response:  message to json string start");
     const std::string json = responseJson(response);
+    ASR_LOGW("asr2Response:  message to json string end");
     ASR_LOGW("%s", kStarLine);
     ASR_LOGW("SESSION is [%d] and asr2Response: [asrResponse] %s", instance->mSessionId, json.c_str());
     ASR_LOGW("%s", kStarLine);
-    ASR_LOGW("asr2Response:  message to json string end");
     if (response.type_case() == dict::Asr2Response::kAsrReady) {
       ASR_LOGW("=============[Debug : Asr2Response : isAsrReady]============= ");
       instance->isAsrReady.store(true);

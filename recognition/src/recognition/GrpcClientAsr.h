@@ -38,6 +38,9 @@ class OrvaneRecognizer;
 std::string genConvId();
 // Milliseconds since the epoch.
 uint64_t genReqId();
+// Arguments of every instance's channel: gzip compression and a keep-alive
+// time of 2000 ms.
+grpc::ChannelArguments asrChannelArguments();
 
 class GrpcClientAsr : public IAsrWrapper {
  public:
@@ -68,6 +71,8 @@ class GrpcClientAsr : public IAsrWrapper {
   int sessionId() const { return mSessionId; }
   // The open flag, read under the state mutex.
   bool isOpened();
+  // True while an open of this instance runs (a try-lock probe).
+  bool openUnderWay();
 
   void printSession();
   void updateTimeStamp();
@@ -92,8 +97,9 @@ class GrpcClientAsr : public IAsrWrapper {
   void setUpChannel();
   bool _createStreamThread();
   void _cancelStreamThread();
-  // TryCancel on the call and join of the reader thread, under mCancelMutex.
-  void endCall();
+  // TryCancel on the call and join of the reader thread, under mCancelMutex;
+  // `cancelling` selects the log lines of cancel (true) or close (false).
+  void endCall(bool cancelling);
 
   std::atomic<bool> isAsrReady{false};
   std::shared_ptr<Stream> mStream;

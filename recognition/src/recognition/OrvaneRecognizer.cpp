@@ -192,10 +192,9 @@ void OrvaneRecognizer::reapDroppedInstances() {
     }
     mDropped.swap(kept);
   }
-  for (GrpcClientAsr* instance : reaped) {
-    instance->cancel();
-    delete instance;
-  }
+  // Each was cancelled or closed when it was dropped (and refuses a later
+  // open); the destructor ends a reader thread that is somehow still there.
+  for (GrpcClientAsr* instance : reaped) delete instance;
 }
 
 void OrvaneRecognizer::shutdown() {
@@ -250,14 +249,14 @@ bool OrvaneRecognizer::quilloProcess(bool, std::map<std::string, std::string> re
 
 void OrvaneRecognizer::openNextInstance() {
   GrpcClientAsr* next = mNextInstance.load();
-  if (next == nullptr || next->isOpened()) return;
+  if (next == nullptr || next->isOpened() || next->openUnderWay()) return;
   ASR_LOGW("calling openAsync() from start()->openNextInstance()");
   next->open(false);
 }
 
 void OrvaneRecognizer::openNextInstanceOnSwitch() {
   GrpcClientAsr* next = mNextInstance.load();
-  if (next == nullptr || next->isOpened()) return;
+  if (next == nullptr || next->isOpened() || next->openUnderWay()) return;
   ASR_LOGW("calling openAsync() from switchInstance()");
   next->open(false);
 }
@@ -293,9 +292,11 @@ void OrvaneRecognizer::switchInstanceOnCancel() {
 
 void OrvaneRecognizer::closeAllInstances() {
   std::vector<GrpcClientAsr*> instances;
+  size_t listed = 0;
   {
     std::lock_guard<std::mutex> lock(mInstanceMutex);
-    ASR_LOGW("Start Total Instances :[%zu] ", instanceList.size());
+    listed = instanceList.size();
+    ASR_LOGW("Start Total Instances :[%zu] ", listed);
     for (auto& entry : instanceList) instances.push_back(entry.second);
     for (GrpcClientAsr* dropped : mDropped) instances.push_back(dropped);
     instanceList.clear();
@@ -310,7 +311,7 @@ void OrvaneRecognizer::closeAllInstances() {
       ASR_LOGW("End Total Instances ignoring:[%p] ", static_cast<void*>(instance));
     }
   }
-  ASR_LOGW("End Total Instances :[%zu] ", static_cast<size_t>(0));
+  ASR_LOGW("End Total Instances :[%zu] ", listed);
 }
 
 void OrvaneRecognizer::reset() {

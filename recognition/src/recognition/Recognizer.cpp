@@ -50,32 +50,29 @@ void Recognizer::postCommand(Cmd* cmd) {
   mCmdCond.notify_one();
 }
 
+namespace {
+
+// Takes the front entry of `queue` under `mutex`; null once it is empty. The
+// caller deletes what it gets outside the lock.
+template <typename T>
+T* popFront(std::deque<T*>& queue, std::mutex& mutex) {
+  std::lock_guard<std::mutex> lock(mutex);
+  if (queue.empty()) return nullptr;
+  T* front = queue.front();
+  queue.pop_front();
+  return front;
+}
+
+}  // namespace
+
 void Recognizer::clearAllQueues() {
   ASR_LOGW("clearAllQueues ");
-  for (;;) {
-    Cmd* cmd = nullptr;
-    {
-      std::lock_guard<std::mutex> lock(mCmdMutex);
-      if (mCmdQueue.empty()) break;
-      cmd = mCmdQueue.front();
-      mCmdQueue.pop_front();
-    }
-    delete cmd;
-  }
+  while (Cmd* cmd = popFront(mCmdQueue, mCmdMutex)) delete cmd;
   clearAudioQueue();
 }
 
 void Recognizer::clearAudioQueue() {
-  for (;;) {
-    AudioBufferNode* node = nullptr;
-    {
-      std::lock_guard<std::mutex> lock(mAudioMutex);
-      if (mAudioQueue.empty()) break;
-      node = mAudioQueue.front();
-      mAudioQueue.pop_front();
-    }
-    delete node;
-  }
+  while (AudioBufferNode* node = popFront(mAudioQueue, mAudioMutex)) delete node;
 }
 
 bool Recognizer::hasQueuedAudio() {
@@ -161,12 +158,17 @@ bool Recognizer::startAudioThread(AudioProcessor* processor, void (*body)(AudioP
 }
 
 void Recognizer::audioThreadEnded(AudioProcessor* processor) {
-  {
-    std::lock_guard<std::mutex> lock(mHandOverMutex);
-    if (mAudioProcessor == processor) mAudioProcessor = nullptr;
-    mAudioRunning = false;
-  }
+  std::unique_lock<std::mutex> lock(mHandOverMutex);
+  if (mAudioProcessor == processor) mAudioProcessor = nullptr;
+  mAudioRunning = false;
   mHandOverCond.notify_all();
+  // The thread frees its processor next: not while an exit() still runs on it.
+  mHandOverCond.wait(lock, [this] { return mExitsRunning == 0; });
+}
+
+void Recognizer::waitForAudioThreadEnd() {
+  std::unique_lock<std::mutex> lock(mHandOverMutex);
+  mHandOverCond.wait(lock, [this] { return !mAudioRunning; });
 }
 
 void Recognizer::completeAudio() {
@@ -174,31 +176,31 @@ void Recognizer::completeAudio() {
   if (mAudioRunning && mAudioProcessor != nullptr) mAudioProcessor->completeaudioprocessing();
 }
 
-void Recognizer::exitAudio() {
-  bool waited = false;
+void Recognizer::exitRunningAudio(bool onlyWhileTakingInput) {
+  AudioProcessor* processor = nullptr;
   {
-    std::unique_lock<std::mutex> lock(mHandOverMutex);
-    if (mAudioRunning && mAudioProcessor != nullptr) {
-      mAudioProcessor->exit();
-      waited = true;
+    std::lock_guard<std::mutex> lock(mHandOverMutex);
+    if (mAudioRunning && mAudioProcessor != nullptr &&
+        (!onlyWhileTakingInput || mAudioProcessor->isRunning())) {
+      processor = mAudioProcessor;
+      ++mExitsRunning;
     }
-    mHandOverCond.wait(lock, [this] { return !mAudioRunning; });
-    mAudioProcessor = nullptr;
   }
+  if (processor != nullptr) {
+    processor->exit();  // returns once the audio thread has ended
+    {
+      std::lock_guard<std::mutex> lock(mHandOverMutex);
+      --mExitsRunning;
+    }
+    mHandOverCond.notify_all();
+  }
+  waitForAudioThreadEnd();
   reapAudioThread();
-  if (waited) SD_LOGW("AudioProcessor::exit() thread killed");
 }
 
-void Recognizer::finishPreviousAudio() {
-  {
-    std::unique_lock<std::mutex> lock(mHandOverMutex);
-    if (mAudioRunning && mAudioProcessor != nullptr && mAudioProcessor->isRunning()) {
-      mAudioProcessor->exit();
-    }
-    mHandOverCond.wait(lock, [this] { return !mAudioRunning; });
-  }
-  reapAudioThread();
-}
+void Recognizer::exitAudio() { exitRunningAudio(false); }
+
+void Recognizer::finishPreviousAudio() { exitRunningAudio(true); }
 
 bool Recognizer::isAudioRunning() {
   std::lock_guard<std::mutex> lock(mHandOverMutex);

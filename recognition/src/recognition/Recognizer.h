@@ -6,7 +6,8 @@
 // Locks: the command queue and the audio queue each have one mutex and one
 // condition; the two are never held together, and commands and audio blocks
 // are deleted outside them. The audio hand-over mutex guards the audio
-// thread's processor, its running indicator and its thread object.
+// thread's processor, its running indicator, its thread object and the count
+// of exit() calls under way, which keeps the processor alive until they return.
 #ifndef ZR9ASR_RECOGNITION_RECOGNIZER_H
 #define ZR9ASR_RECOGNITION_RECOGNIZER_H
 
@@ -81,9 +82,12 @@ class Recognizer {
   // Starts `processor`'s thread running `body`; returns false (and leaves the
   // indicator clear) when the thread could not be made.
   bool startAudioThread(AudioProcessor* processor, void (*body)(AudioProcessor*));
-  // Called by the audio thread as it ends: forgets `processor` and clears the
-  // running indicator. The thread frees the processor afterwards.
+  // Called by the audio thread as it ends: forgets `processor`, clears the
+  // running indicator and returns once no exit() runs on the processor any
+  // more. The thread frees the processor afterwards.
   void audioThreadEnded(AudioProcessor* processor);
+  // Waits until the running indicator is clear (AudioProcessor::exit).
+  void waitForAudioThreadEnd();
   // Input ended by a stop: tells the running audio thread, does not wait.
   void completeAudio();
   // Input ended by a cancel, an error or destruction: tells the running audio
@@ -103,7 +107,7 @@ class Recognizer {
   void notifyPartialResult(std::map<std::string, std::string> result);
   void notifyResult(std::map<std::string, std::string> result);
   // Stops the recognition's audio (queue and thread), then forwards `text`.
-  virtual void notifyError(std::string text);
+  void notifyError(std::string text);
 
   int stoppedSessionId() const { return mStoppedSessionId.load(); }
 
@@ -115,6 +119,9 @@ class Recognizer {
 
  private:
   static void commandThreadRun(Recognizer* self);
+  // exit() on the running processor (with `onlyWhileTakingInput`, only on one
+  // that no stop or exit has ended yet), then waits for its thread and reaps it.
+  void exitRunningAudio(bool onlyWhileTakingInput);
   void reapAudioThread();
 
   std::atomic<CmdHandler*> mCmdHandler{nullptr};
@@ -133,6 +140,7 @@ class Recognizer {
   std::condition_variable mHandOverCond;
   bool mAudioRunning = false;
   AudioProcessor* mAudioProcessor = nullptr;
+  int mExitsRunning = 0;  // exit() calls under way on mAudioProcessor
   std::thread mAudioThread;
 
   std::atomic<int> mStoppedSessionId{-1};

@@ -2,6 +2,8 @@
 // numbers, speech statuses and notifications, encoding; and the speech
 // detector's use of the voice-activity library.
 #include <gtest/gtest.h>
+
+#include <cmath>
 #include <opus/opus.h>
 
 #include <condition_variable>
@@ -19,6 +21,7 @@
 #include "ResponseHandler.h"
 #include "SpeechDetector.h"
 #include "dlog_testing.h"
+#include "recorder.h"
 #include "test_audio.h"
 #include "voice_activity_testing.h"
 #include "wait_until.h"
@@ -42,14 +45,8 @@ class Capture : public CmdHandler {
   void stop(Cmd* cmd) override { Record(cmd); }
   void cancel(Cmd* cmd) override { Record(cmd); }
 
-  bool WaitFor(std::function<bool(const std::vector<Captured>&)> done) {
-    std::unique_lock<std::mutex> lock(mutex_);
-    return cond_.wait_for(lock, std::chrono::seconds(10), [&] { return done(cmds_); });
-  }
-  std::vector<Captured> Commands() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return cmds_;
-  }
+  bool WaitFor(std::function<bool(const std::vector<Captured>&)> done) { return record_.WaitFor(done); }
+  std::vector<Captured> Commands() { return record_.Items(); }
 
  private:
   void Record(Cmd* cmd) {
@@ -60,15 +57,9 @@ class Capture : public CmdHandler {
       c.seqNum = send->seqNum;
       if (send->data != nullptr) c.data.assign(send->data, send->data + send->len);
     }
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      cmds_.push_back(std::move(c));
-    }
-    cond_.notify_all();
+    record_.Add(std::move(c));
   }
-  std::mutex mutex_;
-  std::condition_variable cond_;
-  std::vector<Captured> cmds_;
+  Recorder<Captured> record_;
 };
 
 class Notifications : public ResponseHandler {
@@ -176,7 +167,8 @@ TEST_F(AudioThreadTest, GathersBlocksIntoPaddedNumberedPackets) {
       {"eight 640-byte blocks", {640, 640, 640, 640, 640, 640, 640, 640}, {3200, 1920}},
       {"one whole packet", {3200}, {3200}},
       {"oversized block dropped", {3201, 640}, {640}},
-      {"block overflowing the packet", {1000, 3000}, {1000, 3000}},
+      {"block overflowing the packet is split", {1000, 3000}, {3200, 800}},
+      {"split carries over twice", {3000, 3000, 3000}, {3200, 3200, 2600}},
       {"empty block", {0, 3200}, {3200}},
   };
   for (const Case& c : cases) {
@@ -228,6 +220,23 @@ TEST_F(AudioThreadTest, CancelPostsThePartPacketAndNoStop) {
   ASSERT_EQ(sends.size(), 1u);
   EXPECT_EQ(Bytes(sends[0].data.begin(), sends[0].data.begin() + 1920), Bytes(1920, 7));
   EXPECT_EQ(CountType(cmds, 5), 0);
+  // exit() itself waits for the thread: its last line follows the thread's.
+  std::vector<std::string> lines;
+  for (const auto& line : dlog_testing::LinesWithTag("Tlx_SpeechDetector")) lines.push_back(line.text);
+  auto find = [&lines](const std::string& needle) {
+    for (size_t i = 0; i < lines.size(); ++i)
+      if (lines[i].find(needle) != std::string::npos) return static_cast<int>(i);
+    return -1;
+  };
+  const int exiting = find("> AudioProcessor thread exiting");
+  const int killed = find("AudioProcessor.cpp: exit(");
+  ASSERT_GE(exiting, 0);
+  ASSERT_GE(killed, 0);
+  EXPECT_EQ(lines[static_cast<size_t>(killed)].substr(lines[static_cast<size_t>(killed)].find(" > ") + 3),
+            "AudioProcessor::exit() signal the thread for kill");
+  const int last = find("> AudioProcessor::exit() thread killed");
+  EXPECT_GT(last, exiting);
+  EXPECT_EQ(lines[static_cast<size_t>(last)].rfind("AudioProcessor.cpp: exit(", 0), 0u);
 }
 
 // Speech statuses over speech ('S') and silence ('.') packets.
@@ -415,6 +424,45 @@ TEST(EncoderTest, FramesPerCallByRateAndCount) {
   }
   EXPECT_EQ(Encoder(16000, 1).getOpusFrameSize(), 320);
   EXPECT_EQ(Encoder(8000, 1).getOpusFrameSize(), 160);
+}
+
+// libopus is deterministic: an encoder set up as the client's must be
+// (voice application "audio", automatic bandwidth, the sample rate as bit
+// rate, complexity 7, voice signal) gives the same bytes, unit by unit.
+TEST(EncoderTest, UnitsMatchAnEncoderWithTheClientSettings) {
+  for (int rate : {16000, 8000}) {
+    SCOPED_TRACE(rate);
+    const int frame = rate / 50;
+    std::vector<short> pcm(1600);
+    for (size_t i = 0; i < pcm.size(); ++i)
+      pcm[i] = static_cast<short>(6000 * std::sin(i * 0.07) + 2000 * std::sin(i * 0.31) + ((i * 7919) % 401) - 200);
+    Encoder encoder(rate, 1);
+    unsigned length = 0;
+    unsigned char* out = encoder.encodeopus(pcm.data(), 1600, false, &length);
+    ASSERT_NE(out, nullptr);
+    Bytes actual(out, out + length);
+    delete[] out;
+
+    int error = 0;
+    OpusEncoder* reference = opus_encoder_create(rate, 1, OPUS_APPLICATION_AUDIO, &error);
+    ASSERT_EQ(error, OPUS_OK);
+    opus_encoder_ctl(reference, OPUS_SET_BANDWIDTH(OPUS_AUTO));
+    opus_encoder_ctl(reference, OPUS_SET_BITRATE(rate));
+    opus_encoder_ctl(reference, OPUS_SET_COMPLEXITY(7));
+    opus_encoder_ctl(reference, OPUS_SET_SIGNAL(OPUS_SIGNAL_VOICE));
+    Bytes expected;
+    for (int f = 0; f < 1600 / frame; ++f) {
+      unsigned char packet[640];
+      const int n = opus_encode(reference, pcm.data() + f * frame, frame, packet, 2 * frame);
+      ASSERT_GT(n, 0);
+      ASSERT_LE(n, 255);
+      expected.push_back(0);
+      expected.push_back(static_cast<unsigned char>(n));
+      expected.insert(expected.end(), packet, packet + n);
+    }
+    opus_encoder_destroy(reference);
+    EXPECT_EQ(actual, expected);
+  }
 }
 
 TEST(EncoderTest, NullInputAndShutdown) {

@@ -5,19 +5,19 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <condition_variable>
 #include <ctime>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include "AccessToken.h"
 #include "Config.h"
+#include "GrpcClientAsr.h"
 #include "ISpeechRecognizer.h"
 #include "SessionClock.h"
 #include "dlog_testing.h"
 #include "loopback_asr_server.h"
+#include "recorder.h"
 #include "test_audio.h"
 #include "test_certificate.h"
 #include "voice_activity_testing.h"
@@ -49,17 +49,13 @@ class Listener : public RecognitionListener {
   void onError(std::string text) override { Add({Event::kError, {}, std::move(text)}); }
 
   bool WaitForCount(Event::Kind kind, int count) {
-    std::unique_lock<std::mutex> lock(mutex_);
-    return cond_.wait_for(lock, kWait, [&] { return CountLocked(kind) >= count; });
+    return events_.WaitFor([&](const std::vector<Event>& events) { return CountOf(events, kind) >= count; },
+                           kWait);
   }
-  int Count(Event::Kind kind) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return CountLocked(kind);
-  }
+  int Count(Event::Kind kind) { return CountOf(events_.Items(), kind); }
   std::vector<Event> Of(std::initializer_list<Event::Kind> kinds) {
-    std::lock_guard<std::mutex> lock(mutex_);
     std::vector<Event> out;
-    for (const Event& e : events_)
+    for (const Event& e : events_.Items())
       for (Event::Kind k : kinds)
         if (e.kind == k) out.push_back(e);
     return out;
@@ -74,21 +70,13 @@ class Listener : public RecognitionListener {
   }
 
  private:
-  void Add(Event e) {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      events_.push_back(std::move(e));
-    }
-    cond_.notify_all();
-  }
-  int CountLocked(Event::Kind kind) {
+  void Add(Event e) { events_.Add(std::move(e)); }
+  static int CountOf(const std::vector<Event>& events, Event::Kind kind) {
     int n = 0;
-    for (const Event& e : events_) n += e.kind == kind ? 1 : 0;
+    for (const Event& e : events) n += e.kind == kind ? 1 : 0;
     return n;
   }
-  std::mutex mutex_;
-  std::condition_variable cond_;
-  std::vector<Event> events_;
+  Recorder<Event> events_;
 };
 
 std::atomic<std::time_t> gFakeNow{1000000};
@@ -241,8 +229,10 @@ TEST_F(RecognitionEndToEndTest, OneInstanceByMode) {
     EXPECT_EQ(call.badUnits, 0);
     EXPECT_TRUE(call.endReceived);
     EXPECT_FALSE(call.halfClosed);
+    EXPECT_EQ(call.requestsAfterEnd, 0);
     EXPECT_EQ(call.finalCode, grpc::StatusCode::OK);
     EXPECT_NEAR(call.deadlineSeconds, 500, 10);
+    EXPECT_EQ(call.metadataKeys, std::vector<std::string>{"user-agent"}) << "no metadata of the client's own";
     EXPECT_EQ(server_->Calls().size(), 1u);
     recognizer_->destroy();
     recognizer_ = nullptr;
@@ -425,6 +415,25 @@ TEST_F(RecognitionEndToEndTest, CancelEndsTheCallQuietlyAndTheNextStartIsClean) 
   EXPECT_EQ(second.audioPackets, 4);
 }
 
+// A cancel ends every call of the recognition, also that of an earlier
+// instance whose audio ended at an end point and whose final is still due.
+TEST_F(RecognitionEndToEndTest, CancelAlsoEndsAnEarlierInstanceWaitingForItsFinal) {
+  CallPlan unanswered;
+  unanswered.At(Trigger::kInit).Ready().At(Trigger::kEnd).Hang();
+  server_->AddPlan(unanswered);
+  server_->AddPlan(unanswered);
+  Listener& listener = NewListener();
+  Create(MakeConfig("stt.recognition.type.FREE", /*detection=*/true, /*epdMs=*/300), &listener);
+  recognizer_->startListening();
+  Feed("SSS...");
+  ASSERT_TRUE(WaitUntil([&] { return Call(1).endReceived && Call(2).hasInit; }));
+  recognizer_->cancelRecognition();
+  ASSERT_TRUE(server_->WaitForEndedCalls(2, kWait));
+  EXPECT_TRUE(Call(1).cancelled);
+  EXPECT_TRUE(Call(2).cancelled);
+  EXPECT_EQ(listener.Count(Event::kFinal) + listener.Count(Event::kError), 0);
+}
+
 // A recognition whose final never comes: making the recognizer object again
 // ends that call through the RPC library, quietly.
 TEST_F(RecognitionEndToEndTest, CreateAgainEndsAnUnansweredCallQuietly) {
@@ -505,6 +514,136 @@ TEST_F(RecognitionEndToEndTest, UntrustedServerCertificateFailsWithOnError) {
   EXPECT_FALSE(listener.FirstError().empty());
   EXPECT_EQ(listener.Count(Event::kFinal), 0);
   EXPECT_TRUE(server_->Calls().empty()) << "no call gets past the handshake";
+}
+
+// A cancel or close can come before the command thread opens the instance
+// (a cancel racing a switch): the instance then opens no call at all.
+TEST(StreamInstanceTest, CancelledOrClosedInstanceOpensNoCall) {
+  for (bool close : {false, true}) {
+    SCOPED_TRACE(close ? "closed" : "cancelled");
+    dlog_testing::Clear();
+    Config config;
+    config.setServerDetails("127.0.0.1", 1, true, "", "", 8080, false);
+    GrpcClientAsr instance(1, nullptr, &config, nullptr);
+    EXPECT_TRUE(close ? instance.close() : instance.cancel());
+    EXPECT_EQ(dlog_testing::Contains("mClientCtx is NULL --CANNOT-- CALL TryCancel()"), !close);
+    EXPECT_FALSE(instance.open(false));
+    EXPECT_FALSE(instance.isOpened());
+    EXPECT_FALSE(dlog_testing::Contains("CREATING NEW CHANNEL"));
+    unsigned char byte = 0;
+    EXPECT_FALSE(instance.send(&byte, 1)) << "no call to write on";
+  }
+}
+
+// Conversation id: "tr-", local time as %Y%m%dT%H%M%S, the fixed ".695Z",
+// "-8a340a40"; request id: milliseconds since the epoch.
+TEST(SessionIdsTest, ConversationAndRequestIdForms) {
+  const uint64_t before = static_cast<uint64_t>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+          .count());
+  const std::string id = genConvId();
+  const uint64_t request = genReqId();
+  const uint64_t after = static_cast<uint64_t>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+          .count());
+  ASSERT_EQ(id.size(), std::string("tr-20201211T034608.695Z-8a340a40").size()) << id;
+  EXPECT_EQ(id.substr(0, 3), "tr-");
+  EXPECT_EQ(id.substr(18), ".695Z-8a340a40");
+  EXPECT_GE(request, before);
+  EXPECT_LE(request, after);
+
+  // The time part is local time, although it ends in "Z".
+  setenv("TZ", "Etc/GMT-9", 1);  // nine hours east of UTC
+  tzset();
+  auto stamp = [] {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[32];
+    std::strftime(text, sizeof(text), "%Y%m%dT%H%M%S", &local);
+    return std::string(text);
+  };
+  const std::string first = stamp();
+  const std::string shifted = genConvId().substr(3, 15);
+  const std::string last = stamp();
+  unsetenv("TZ");
+  tzset();
+  EXPECT_TRUE(shifted == first || shifted == last) << shifted << " vs " << first;
+}
+
+TEST(ChannelArgumentsTest, GzipCompressionAndTwoSecondKeepAlive) {
+  const grpc::ChannelArguments arguments = asrChannelArguments();
+  const grpc_channel_args c = arguments.c_channel_args();
+  std::map<std::string, int> integers;
+  for (size_t i = 0; i < c.num_args; ++i)
+    if (c.args[i].type == GRPC_ARG_INTEGER) integers[c.args[i].key] = c.args[i].value.integer;
+  EXPECT_EQ(integers["grpc.default_compression_algorithm"], GRPC_COMPRESS_GZIP);
+  EXPECT_EQ(GRPC_COMPRESS_GZIP, 2);
+  EXPECT_EQ(integers["grpc.keepalive_time_ms"], 2000);
+}
+
+// The lines one function of the client wrote, in order.
+std::vector<std::string> LinesOf(const std::string& file, const std::string& function) {
+  const std::string prefix = file + ": " + function + "(";
+  std::vector<std::string> out;
+  for (const auto& line : dlog_testing::LinesWithTag("QuilloClientAsr_1.6.10"))
+    if (line.text.compare(0, prefix.size(), prefix) == 0) out.push_back(line.text.substr(line.text.find(" > ") + 3));
+  return out;
+}
+
+// The first 40 characters of the `count` lines that follow the first line
+// starting with `first`.
+std::vector<std::string> After(const std::vector<std::string>& lines, const std::string& first, size_t count) {
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].compare(0, first.size(), first) != 0) continue;
+    std::vector<std::string> out;
+    for (size_t j = i + 1; j < lines.size() && out.size() < count; ++j)
+      out.push_back(lines[j].substr(0, 40));
+    return out;
+  }
+  return {};
+}
+
+// Request and response JSON dumps, close and teardown write the lines of
+// the client's log in the documented order.
+TEST_F(RecognitionEndToEndTest, LogLinesOfRequestsResponsesCloseAndTeardown) {
+  server_->SetDefaultPlan(SimplePlan("logged", "0_to_10"));
+  Listener& listener = NewListener();
+  const Config config = MakeConfig("stt.recognition.type.FREE");
+  Create(config, &listener);
+  Recognize(&listener, "SS");
+  const std::string star = "*******************************************";
+  auto cut = [](const std::string& text) { return text.substr(0, 40); };
+  EXPECT_EQ(After(LinesOf("GrpcClientAsr.cpp", "prepare"), "asrRequest:  message to json string start", 4),
+            (std::vector<std::string>{star.substr(0, 40), cut("SESSION is [1] and asrRequest: [asrRequest] "),
+                                      star.substr(0, 40), cut("asrRequest:  message to json string end")}));
+  EXPECT_EQ(After(LinesOf("GrpcClientAsr.cpp", "StreamReader"), "asr2Response:  message to json string start", 4),
+            (std::vector<std::string>{cut("asr2Response:  message to json string end"), star.substr(0, 40),
+                                      cut("SESSION is [1] and asr2Response: [asrResponse] "), star.substr(0, 40)}));
+
+  // Making the recognizer again closes the instances: close's own lines,
+  // none of cancel's.
+  ASSERT_TRUE(server_->WaitForEndedCalls(1, kWait));
+  dlog_testing::Clear();
+  Create(config, nullptr);
+  EXPECT_EQ(LogCount("************* GRPC CLOSE IN *************"), 2);
+  EXPECT_EQ(LogCount("************* GRPC CLOSE OUT *************"), 2);
+  for (const char* cancelOnly : {"GRPC CANCEL IN", "TryCancel", "joining stream thread", " Waiting for open"})
+    EXPECT_EQ(LogCount(cancelOnly), 0) << cancelOnly;
+
+  // The next recognition numbers its fresh instances from 1 again.
+  Recognize(&listener, "SS");
+  EXPECT_TRUE(dlog_testing::Contains("SESSION is [1] and asrRequest"));
+  EXPECT_FALSE(dlog_testing::Contains("SESSION is [3] and asrRequest"));
+  dlog_testing::Clear();
+  recognizer_->destroy();
+  recognizer_ = nullptr;
+  EXPECT_TRUE(dlog_testing::Contains("Start Total Instances :[2] "));
+  EXPECT_TRUE(dlog_testing::Contains("End Total Instances :[2] "));
+  for (const auto& line : dlog_testing::Lines()) {
+    if (line.tag != "QuilloClientAsr_1.6.10") continue;
+    EXPECT_TRUE(line.priority == 5 || line.priority == 6) << line.text;
+  }
 }
 
 TEST_F(RecognitionEndToEndTest, BearerCredentialReachesTheServerButNoLogLine) {

@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <condition_variable>
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include "ASRResultThread.h"
 #include "dlog_testing.h"
+#include "recorder.h"
+#include "wait_until.h"
 
 namespace {
 
@@ -33,32 +33,20 @@ class FakeRecognizer : public ResultDelivery {
   void notifyPartialResult(ResultMap result) override { Add({false, std::move(result)}); }
 
   bool WaitForFinals(int count) {
-    std::unique_lock<std::mutex> lock(mutex_);
-    return cond_.wait_for(lock, std::chrono::seconds(10), [&] {
+    return record_.WaitFor([count](const std::vector<Delivery>& deliveries) {
       int finals = 0;
-      for (const Delivery& d : deliveries_) finals += d.final ? 1 : 0;
+      for (const Delivery& d : deliveries) finals += d.final ? 1 : 0;
       return finals >= count;
     });
   }
-  std::vector<Delivery> Deliveries() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return deliveries_;
-  }
+  std::vector<Delivery> Deliveries() { return record_.Items(); }
 
   std::atomic<int> mode{0};
   std::atomic<int> stopped{-1};
 
  private:
-  void Add(Delivery d) {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      deliveries_.push_back(std::move(d));
-    }
-    cond_.notify_all();
-  }
-  std::mutex mutex_;
-  std::condition_variable cond_;
-  std::vector<Delivery> deliveries_;
+  void Add(Delivery d) { record_.Add(std::move(d)); }
+  Recorder<Delivery> record_;
 };
 
 ResultMap Final(const std::string& word, const std::string& itn, int startSeqNum) {
@@ -66,17 +54,26 @@ ResultMap Final(const std::string& word, const std::string& itn, int startSeqNum
           {"startSeqNum", std::to_string(startSeqNum)}};
 }
 
+// A running result thread that delivers to its own fake recognizer.
+struct Delivering {
+  Delivering(int mode, int stopped) {
+    recognizer.mode = mode;
+    recognizer.stopped = stopped;
+    thread.setRecognizer(&recognizer);
+    thread.start();
+  }
+  ~Delivering() { thread.stopASRResultThread(); }
+  FakeRecognizer recognizer;
+  ASRResultThread thread;
+};
+
 class ResultOrderTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dlog_testing::Clear();
-    thread_.setRecognizer(&recognizer_);
-    thread_.start();
-  }
-  void TearDown() override { thread_.stopASRResultThread(); }
+  void SetUp() override { dlog_testing::Clear(); }
 
-  FakeRecognizer recognizer_;
-  ASRResultThread thread_;
+  Delivering run_{0, -1};
+  FakeRecognizer& recognizer_ = run_.recognizer;
+  ASRResultThread& thread_ = run_.thread;
 };
 
 // Three instances, the stop on the third; each final follows its end marker.
@@ -100,12 +97,9 @@ TEST_F(ResultOrderTest, JoinsAndDeliversByMode) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mode);
-    FakeRecognizer recognizer;
-    ASRResultThread thread;
-    thread.setRecognizer(&recognizer);
-    thread.start();
-    recognizer.mode = c.mode;
-    recognizer.stopped = 3;
+    Delivering run(c.mode, 3);
+    FakeRecognizer& recognizer = run.recognizer;
+    ASRResultThread& thread = run.thread;
     for (int session = 1; session <= 3; ++session) {
       thread.addResponseToqueue(session, 1, {});
       const int seq = 1 + 10 * (session - 1);
@@ -115,16 +109,33 @@ TEST_F(ResultOrderTest, JoinsAndDeliversByMode) {
     ASSERT_TRUE(recognizer.WaitForFinals(1));
     EXPECT_EQ(recognizer.Deliveries(), c.expected);
     EXPECT_TRUE(thread.getMultiSessionResult().empty());
-    thread.stopASRResultThread();
   }
 }
 
-TEST_F(ResultOrderTest, FinalQueuedBeforeItsEndMarkerIsDelivered) {
-  recognizer_.stopped = 1;
-  thread_.addResponseToqueue(1, 1, Final("early", "0_to_52", 1));
-  thread_.addResponseToqueue(1, 2, {});
-  ASSERT_TRUE(recognizer_.WaitForFinals(1));
-  EXPECT_EQ(recognizer_.Deliveries()[0].result.at("utterance"), "early");
+// Finals that reach the thread before their instance's end marker (the
+// service answered before the end flag's hand-over) go out once the marker
+// comes, in the order they came.
+TEST_F(ResultOrderTest, FinalsQueuedBeforeTheirEndMarkerAreDelivered) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> finals;
+  } cases[] = {
+      {"one final, then the marker", {"early"}},
+      {"two finals, then the marker", {"first", "second"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Delivering run(2, 1);
+    FakeRecognizer& recognizer = run.recognizer;
+    ASRResultThread& thread = run.thread;
+    int order = 0;
+    for (const std::string& word : c.finals) thread.addResponseToqueue(1, ++order, Final(word, "0_to_52", 1));
+    thread.addResponseToqueue(1, ++order, {});
+    ASSERT_TRUE(recognizer.WaitForFinals(static_cast<int>(c.finals.size())));
+    std::vector<std::string> delivered;
+    for (const Delivery& d : recognizer.Deliveries()) delivered.push_back(d.result.at("utterance"));
+    EXPECT_EQ(delivered, c.finals);
+  }
 }
 
 TEST_F(ResultOrderTest, LaterSessionWaitsForTheEarlierFinal) {
@@ -140,14 +151,19 @@ TEST_F(ResultOrderTest, LaterSessionWaitsForTheEarlierFinal) {
   EXPECT_EQ(deliveries[0].result.at("itn"), "0_to_10  100_to_110 ");
 }
 
-TEST_F(ResultOrderTest, SecondFinalOfASessionIsDeliveredToo) {
+// A further final of an instance (order 3, after its end marker and first
+// final) goes out at the next look at the queue, here the one that the next
+// instance's end marker brings.
+TEST_F(ResultOrderTest, FurtherFinalOfASessionGoesOutAtTheNextLook) {
   recognizer_.mode = 2;
   recognizer_.stopped = 1;
   thread_.addResponseToqueue(1, 1, {});
   thread_.addResponseToqueue(1, 2, Final("a", "0_to_1", 1));
   ASSERT_TRUE(recognizer_.WaitForFinals(1));
   thread_.addResponseToqueue(1, 3, Final("b", "1_to_2", 1));
+  thread_.addResponseToqueue(2, 1, {});
   ASSERT_TRUE(recognizer_.WaitForFinals(2));
+  EXPECT_EQ(recognizer_.Deliveries().back().result.at("utterance"), "b");
 }
 
 TEST_F(ResultOrderTest, CancelDiscardsQueueAndJoinedFinals) {
@@ -156,11 +172,7 @@ TEST_F(ResultOrderTest, CancelDiscardsQueueAndJoinedFinals) {
   thread_.addResponseToqueue(1, 1, {});
   thread_.addResponseToqueue(1, 2, Final("one", "0_to_10", 1));
   // Session 1 is joined and shown as a partial result; session 2 waits.
-  ASSERT_TRUE([&] {
-    for (int i = 0; i < 10000 && thread_.getMultiSessionResult().empty(); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    return !thread_.getMultiSessionResult().empty();
-  }());
+  ASSERT_TRUE(WaitUntil([&] { return !thread_.getMultiSessionResult().empty(); }));
   thread_.addResponseToqueue(2, 1, {});
   thread_.CancelASRResultThread();
   EXPECT_TRUE(thread_.getMultiSessionResult().empty());
@@ -198,6 +210,9 @@ TEST(ReplaceITNValuesTest, ShiftsPairsByTheAudioBeforeTheInstance) {
       {"7_to", 1, ""},
       {"7_to_x", 1, ""},
       {"7_to_99999999999", 1, ""},
+      {"0_to_52\n", 1, "0_to_52 "},
+      {"5\nabcd7", 1, "5_to_7 "},
+      {"5_to_9\tx 6", 1, "5_to_9 "},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(replaceITNValues(c.text, c.startSeqNum), c.expected)

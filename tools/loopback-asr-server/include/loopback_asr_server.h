@@ -99,6 +99,7 @@ struct CallRecord {
   bool ended = false;                 // the handler has returned
   grpc::StatusCode finalCode = grpc::StatusCode::OK;
   double deadlineSeconds = 0;         // the call's deadline, seen from its start
+  std::vector<std::string> metadataKeys;  // keys of the client's initial metadata
 };
 
 struct ServerOptions {

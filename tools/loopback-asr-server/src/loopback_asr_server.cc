@@ -146,6 +146,8 @@ class LoopbackAsrServer::Service : public dict::DictService::Service {
     record.index = index;
     record.deadlineSeconds =
         std::chrono::duration<double>(context->deadline() - std::chrono::system_clock::now()).count();
+    for (const auto& entry : context->client_metadata())
+      record.metadataKeys.emplace_back(entry.first.data(), entry.first.size());
     int error = 0;
     OpusDecoder* decoder = opus_decoder_create(16000, 1, &error);
     size_t next = 0;  // the next plan step
