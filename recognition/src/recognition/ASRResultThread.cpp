@@ -89,11 +89,10 @@ void ASRResultThread::addResponseToqueue(int sessionId, int order, ResultMap res
       if (endMarker) mEndedSessions.insert(sessionId);
       mQueue.push_back(new QueueItems{sessionId, order, std::move(result)});
       std::push_heap(mQueue.begin(), mQueue.end(), CmpASRresultPtrs());
-      // The thread looks at the queue again for an instance's second item
-      // (its final behind its end marker), and for an end marker, which makes
-      // the finals its instance handed over before it deliverable. A later
-      // item (a further final) waits for the next such wake-up.
-      if (order == 2 || endMarker) mCond.notify_all();
+      // Every hand-over wakes the thread: a final can arrive before or after
+      // its instance's end marker, and in any order number, and none may wait
+      // for an unrelated later hand-over to be delivered.
+      mCond.notify_all();
     }
   }
   ASR_LOGW(" ASRResultThread::addResponseToqueue() exit");

@@ -298,11 +298,12 @@ bool GrpcClientAsr::process(ResultMap) {
   const std::string json = access_token::maskedRequestJson(request);
   ASR_LOGW("PROCESS: SESSION is [%d] and audio event asr2Request: [asrRequest] %s", mSessionId,
            json.c_str());
+  // The marker's order number is taken before the end flag goes out, so every
+  // final that the end flag brings is numbered after it. The final may still
+  // reach the result thread before the marker; it is delivered all the same.
+  const int order = mResponseOrder.fetch_add(1) + 1;
   if (mStream) (void)mStream->Write(request);
   ASR_LOGW("writing to stream Done");
-  // A final that the end flag brings may reach the result thread before
-  // this marker; the result thread delivers it all the same.
-  const int order = mResponseOrder.fetch_add(1) + 1;
   mResultThread->addResponseToqueue(mSessionId, order, ResultMap());
   ASR_LOGW("entering into sleep");
   ASR_LOGW("************* GRPC PROCESS OUT *************");

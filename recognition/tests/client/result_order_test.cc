@@ -152,16 +152,16 @@ TEST_F(ResultOrderTest, LaterSessionWaitsForTheEarlierFinal) {
 }
 
 // A further final of an instance (order 3, after its end marker and first
-// final) goes out at the next look at the queue, here the one that the next
-// instance's end marker brings.
-TEST_F(ResultOrderTest, FurtherFinalOfASessionGoesOutAtTheNextLook) {
+// final) goes out on its own hand-over: it does not wait for an unrelated one.
+// The result thread holds its lock while it delivers, so the hand-over below
+// reaches it only once it waits again.
+TEST_F(ResultOrderTest, FurtherFinalOfASessionGoesOutOnItsOwnHandOver) {
   recognizer_.mode = 2;
   recognizer_.stopped = 1;
   thread_.addResponseToqueue(1, 1, {});
   thread_.addResponseToqueue(1, 2, Final("a", "0_to_1", 1));
   ASSERT_TRUE(recognizer_.WaitForFinals(1));
   thread_.addResponseToqueue(1, 3, Final("b", "1_to_2", 1));
-  thread_.addResponseToqueue(2, 1, {});
   ASSERT_TRUE(recognizer_.WaitForFinals(2));
   EXPECT_EQ(recognizer_.Deliveries().back().result.at("utterance"), "b");
 }
