@@ -312,8 +312,9 @@ bool GrpcClientAsr::process(ResultMap) {
 
 bool GrpcClientAsr::isSpeechTimeLimitExceeded() {
   ASR_LOGW("********** GRPC isSpeechTimeLimitExceeded IN ***********************");
-  const double elapsed = std::difftime(session_clock::now(), mTimeStamp);
-  const bool exceeded = elapsed >= kSessionLimitSeconds;
+  // No audio written since the last prepare: the limit has not started to run.
+  const bool exceeded =
+      mTimeStamp != 0 && std::difftime(session_clock::now(), mTimeStamp) >= kSessionLimitSeconds;
   ASR_LOGW("ASR::GrpcClientAsr isSpeechTimeLimitExceeded() %d", exceeded ? 1 : 0);
   return exceeded;
 }

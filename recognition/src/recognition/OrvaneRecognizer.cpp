@@ -435,6 +435,11 @@ void OrvaneCmdHandler::send(Cmd* cmd) {
     ASR_LOGW("Ignoring::send");
     return;
   }
+  // The instance this packet goes to. A cancel on the caller's thread drops it,
+  // and a start that follows may already have made the next recognition's
+  // instances: this command then ends with its packet instead of ending,
+  // switching or opening instances of that recognition.
+  GrpcClientAsr* const instance = r->currentInstance();
   bool sent = false;
   if (packet->data == nullptr || packet->len <= 0) {
     // A packet that could not be encoded carries nothing to write; it is
@@ -446,6 +451,7 @@ void OrvaneCmdHandler::send(Cmd* cmd) {
     r->setState(IDLE);
     return;
   }
+  if (r->currentInstance() != instance) return;
   if ((sent && r->speechTimeLimitExceeded()) || packet->status == SPEECH_END) {
     ASR_LOGW("quilloProcess::send");
     r->quilloProcess(false, std::map<std::string, std::string>());

@@ -535,6 +535,16 @@ TEST(StreamInstanceTest, CancelledOrClosedInstanceOpensNoCall) {
   }
 }
 
+// The 120-second limit runs from an instance's first audio packet: an instance
+// that has written no audio yet (a fresh one, or one a cancel-and-restart put
+// in place while an earlier packet was being sent) has not exceeded it.
+TEST(StreamInstanceTest, InstanceWithoutAudioHasNotExceededTheTimeLimit) {
+  Config config;
+  config.setServerDetails("127.0.0.1", 1, true, "", "", 8080, false);
+  GrpcClientAsr instance(1, nullptr, &config, nullptr);
+  EXPECT_FALSE(instance.isSpeechTimeLimitExceeded());
+}
+
 // Conversation id: "tr-", local time as %Y%m%dT%H%M%S, the fixed ".695Z",
 // "-8a340a40"; request id: milliseconds since the epoch.
 TEST(SessionIdsTest, ConversationAndRequestIdForms) {
