@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "connection.h"
+#include "stt_engine_log.h"
 #include "stte.h"
 
 namespace {
@@ -149,25 +150,28 @@ bool Zr9asrWrapper::setRampcodeOverride(const char* rampcode) {
 }
 
 int Zr9asrWrapper::configureASR(const char* language, const char* type, void* user_data) {
+  // What the request holds: a missing type is empty, a missing language matches no locale.
   const char* type_text = type != nullptr ? type : "";
   const char* language_text = language != nullptr ? language : "";
+  // What the log lines print, as printf prints a null text.
+  const char* type_shown = PrintableText(type);
+  const char* language_shown = PrintableText(language);
+  SHL_Log::shl_log_print(SHL_LOG_INFO, kTag, "Zr9asrWrapper::configureASR() : %s - %s",
+                         language_shown, type_shown);
+
+  Config config;
+  const std::string locale = toTalvixLocale(language_text);
+  // The listener callbacks read these fields together: a late callback of the
+  // previous recognition sees either that request whole or this one whole.
   {
     std::lock_guard<std::mutex> lock(request_mutex_);
     user_data_ = user_data;
     std::snprintf(recognition_type_, sizeof(recognition_type_), "%s", type_text);
-  }
-  SHL_Log::shl_log_print(SHL_LOG_INFO, kTag, "Zr9asrWrapper::configureASR() : %s - %s",
-                         language_text, type_text);
-
-  Config config;
-  const std::string locale = toTalvixLocale(language_text);
-  {
-    std::lock_guard<std::mutex> lock(request_mutex_);
     current_locale_ = locale;
   }
   if (locale.empty()) {
     SHL_Log::shl_log_print(SHL_LOG_INFO, kTag, "Zr9asrWrapper::configureASR() Invalid language : %s ",
-                           language_text);
+                           language_shown);
     return STTE_ERROR_INVALID_LANGUAGE;
   }
 
@@ -207,7 +211,8 @@ int Zr9asrWrapper::configureASR(const char* language, const char* type, void* us
       break;
     default:
       SHL_Log::shl_log_print(SHL_LOG_INFO, kTag,
-                             "Zr9asrWrapper::configureASR() Invalid language : %s ", language_text);
+                             "Zr9asrWrapper::configureASR() Invalid language : %s ",
+                             language_shown);
       return STTE_ERROR_INVALID_LANGUAGE;
   }
   // The server's seven details; a second call replaces all of them.

@@ -65,9 +65,6 @@ void NotifyAssistantService(const char* caller, const char* command) {
   }
 }
 
-// A text for a "%s" of a log line; the framework may pass null.
-const char* Printable(const char* text) { return text != nullptr ? text : "(null)"; }
-
 // Checks shared by the start variants: recognition type, then language,
 // logged in the name of the callback `caller`.
 int CheckTypeAndLanguage(const char* caller, const char* language, const char* type) {
@@ -78,7 +75,7 @@ int CheckTypeAndLanguage(const char* caller, const char* language, const char* t
     return ret;
   }
   if (!ok) {
-    ZR9ASR_LOG_AS(caller, DLOG_ERROR, "Not supported type (%s)", Printable(type));
+    ZR9ASR_LOG_AS(caller, DLOG_ERROR, "Not supported type (%s)", PrintableText(type));
     return STTE_ERROR_INVALID_PARAMETER;
   }
   ret = zr9asr_is_valid_language(language, &ok);
@@ -87,7 +84,7 @@ int CheckTypeAndLanguage(const char* caller, const char* language, const char* t
     return ret;
   }
   if (!ok) {
-    ZR9ASR_LOG_AS(caller, DLOG_ERROR, "Not supported language (%s)", Printable(language));
+    ZR9ASR_LOG_AS(caller, DLOG_ERROR, "Not supported language (%s)", PrintableText(language));
     return STTE_ERROR_INVALID_LANGUAGE;
   }
   return STTE_ERROR_NONE;

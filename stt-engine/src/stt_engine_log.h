@@ -16,6 +16,9 @@
                function, __LINE__, ##__VA_ARGS__)
 #define ZR9ASR_LOG(prio, fmt, ...) ZR9ASR_LOG_AS(__func__, prio, fmt, ##__VA_ARGS__)
 
+// A text for a "%s" of a log line: a missing text reads "(null)", as printf prints it.
+inline const char* PrintableText(const char* text) { return text != nullptr ? text : "(null)"; }
+
 #define SLOGD(fmt, ...) ZR9ASR_LOG(DLOG_DEBUG, fmt, ##__VA_ARGS__)
 #define SLOGI(fmt, ...) ZR9ASR_LOG(DLOG_INFO, fmt, ##__VA_ARGS__)
 #define SLOGE(fmt, ...) ZR9ASR_LOG(DLOG_ERROR, fmt, ##__VA_ARGS__)

@@ -62,8 +62,7 @@ void DeleteTimers() {
 }  // namespace
 
 void stt_test_mode_start(const char* language, const char* type, void* user_data) {
-  SLOGI("Start engine by test mode (%s / %s)", language != nullptr ? language : "(null)",
-        type != nullptr ? type : "(null)");
+  SLOGI("Start engine by test mode (%s / %s)", PrintableText(language), PrintableText(type));
   // A second start would otherwise run two partial timers over one count.
   DeleteTimers();
   g_state.language = language != nullptr ? language : "";

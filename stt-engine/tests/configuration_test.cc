@@ -1,7 +1,9 @@
 // The Config that a start builds: locale, server by locale group, web proxy,
 // private-data overrides and the fixed settings.
-#include "connection.h"
+#include <algorithm>
 #include <ostream>
+
+#include "connection.h"
 
 #include "engine_fixture.h"
 
@@ -98,6 +100,44 @@ TEST_F(EngineTest, InvalidLanguageCreatesNothingAndKeepsTheRecognizer) {
   EXPECT_EQ(&other, Zr9instance->userData());
   EXPECT_EQ("", Zr9instance->currentLocale());
 }
+
+// A missing language or type reads "(null)" in the configuration's lines, as
+// in the engine callbacks' own lines; the request itself keeps an empty type.
+struct NullTextCase {
+  const char* name;
+  const char* language;
+  const char* type;
+  int result;
+  std::vector<std::string> lines;
+};
+
+void PrintTo(const NullTextCase& c, std::ostream* os) { *os << c.name; }
+
+class NullTextTest : public EngineTest, public ::testing::WithParamInterface<NullTextCase> {};
+
+TEST_P(NullTextTest, ConfigurationLinesPrintNull) {
+  const NullTextCase& c = GetParam();
+  dlog_testing::Clear();
+  EXPECT_EQ(c.result, Zr9instance->configureASR(c.language, c.type, nullptr));
+  std::vector<std::string> texts;
+  for (const auto& line : dlog_testing::Lines()) texts.push_back(line.text);
+  for (const std::string& line : c.lines)
+    EXPECT_NE(texts.end(), std::find(texts.begin(), texts.end(), line)) << line;
+  EXPECT_EQ(c.type != nullptr ? c.type : "", Zr9instance->recognitionType());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NullTextTest,
+    ::testing::Values(
+        NullTextCase{"NullLanguage", nullptr, kFree, STTE_ERROR_INVALID_LANGUAGE,
+                     {"Zr9asrWrapper::configureASR() : (null) - stt.recognition.type.FREE",
+                      "Zr9asrWrapper::configureASR() Invalid language : (null) "}},
+        NullTextCase{"NullType", "en_US", nullptr, 0,
+                     {"Zr9asrWrapper::configureASR() : en_US - (null)"}},
+        NullTextCase{"BothNull", nullptr, nullptr, STTE_ERROR_INVALID_LANGUAGE,
+                     {"Zr9asrWrapper::configureASR() : (null) - (null)",
+                      "Zr9asrWrapper::configureASR() Invalid language : (null) "}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(EngineTest, LongTypeIsCutTo63Characters) {
   const std::string type(100, 'x');

@@ -247,5 +247,41 @@ TEST_F(EngineTest, LateCallbacksOverlappingANewStartSeeOneWholeRequest) {
   }
 }
 
+// The word-timing choice follows the request's locale: a result handed to the
+// first request's user data (Japanese) carries the token text in its
+// result-time text, one of the second's (English) the utterance. A late
+// callback racing with starts that alternate the locale never pairs one
+// request's user data with the other's locale.
+TEST_F(EngineTest, LateCallbacksPairUserDataWithTheLocaleOfTheSameRequest) {
+  int first = 1, second = 2;
+  ASSERT_EQ(0, Zr9instance->configureASR("ja_JP", kType, &first));
+  RecognitionListener* listener = recognizer_->listener();
+  std::atomic<bool> done{false};
+  std::atomic<int> delivered{0};
+  std::thread late([&] {
+    while (!done) {
+      listener->onPartialResults({{"utterance", "ab"}, {"utterancetoken", "a b"}, {"itn", "0_1 1_2"}});
+      ++delivered;
+    }
+  });
+  for (int i = 0; i < 2000 || delivered < 200; ++i) {
+    const bool even = i % 2 == 0;
+    ASSERT_EQ(0, Zr9instance->configureASR(even ? "en_US" : "ja_JP", kType,
+                                           even ? &second : &first));
+  }
+  done = true;
+  late.join();
+  const auto results = stte_testing::Results();
+  ASSERT_FALSE(results.empty());
+  int mixed = 0;
+  for (const auto& r : results) {
+    ASSERT_TRUE(r.has_time_info);
+    const std::string expected = r.user_data == &first ? "0_1 1_2 st:res:txt a b"
+                                                       : "0_1 1_2 st:res:txt ab";
+    if (r.time_info != expected) ++mixed;
+  }
+  EXPECT_EQ(0, mixed) << "of " << results.size() << " results";
+}
+
 }  // namespace
 }  // namespace stt_engine_test
