@@ -87,7 +87,7 @@ function(nerova_add_fuzzer name)
   nerova_warnings(${name}_fuzzer)
   add_dependencies(nerova_fuzzers ${name}_fuzzer)
   # Where the fuzzer's found inputs are to be kept, for scripts/fuzz to name.
-  file(WRITE ${CMAKE_BINARY_DIR}/fuzz/bin/${name}.regressions "${regressions}\n")
+  file(WRITE ${CMAKE_BINARY_DIR}/fuzz/regression-folders/${name} "${regressions}\n")
 
   if(F_SEEDS_FROM)
     set(seeds ${CMAKE_BINARY_DIR}/fuzz/seeds/${name})

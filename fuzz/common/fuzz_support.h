@@ -14,14 +14,17 @@
 
 namespace nerova_fuzz {
 
-// One file of the process under the temporary folder, rewritten with every input, for parsers
-// that read from a path or a file stream. Removed when the object goes.
+// One file of the process, rewritten with every input, for parsers that read from a path or a
+// file stream: under $TMPDIR when set, else in memory (/dev/shm) when there is one, else under
+// /tmp. Removed when the object goes.
 class InputFile {
  public:
   InputFile() {
     const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") +
-                          "/nerova-fuzz-XXXXXX";
+    std::string folder = tmp != nullptr && *tmp != '\0' ? tmp
+                         : access("/dev/shm", W_OK) == 0 ? "/dev/shm"
+                                                          : "/tmp";
+    std::string pattern = folder + "/nerova-fuzz-XXXXXX";
     int fd = mkstemp(&pattern[0]);
     if (fd < 0) throw std::runtime_error("cannot make a temporary file");
     close(fd);

@@ -9,6 +9,7 @@
 
 #include "DoubleArrayTrie.h"
 #include "fuzz_support.h"
+#include "forget_log.h"
 
 namespace {
 
@@ -31,6 +32,7 @@ void search_everywhere(const Lumivex::DoubleArrayTrie& trie, const std::string& 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  nerova_fuzz::ForgetLogAtEnd forget_log;
   std::ifstream in(input().write(data, size), std::ios::binary);
   Lumivex::DoubleArrayTrie trie;
   try {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "JsonObjectParser.h"
+#include "forget_log.h"
 
 using Lumivex::Utilities::JsonObjectParser;
 using Lumivex::Utilities::JsonReaderException;
@@ -22,6 +23,7 @@ void look_up(const JsonObjectParser& parser, const std::string& name) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  nerova_fuzz::ForgetLogAtEnd forget_log;
   JsonObjectParser parser;
   try {
     parser.parse(reinterpret_cast<const char*>(data), static_cast<unsigned>(size));

@@ -6,6 +6,7 @@
 
 #include "Packer.h"
 #include "fuzz_support.h"
+#include "forget_log.h"
 
 namespace {
 
@@ -17,6 +18,7 @@ nerova_fuzz::InputFile& input() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  nerova_fuzz::ForgetLogAtEnd forget_log;
   Lumivex::Utilities::Packer packer;
   if (!packer.load(input().write(data, size))) return 0;
   size_t total = 0;

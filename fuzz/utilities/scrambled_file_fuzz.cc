@@ -11,6 +11,7 @@
 #include "Encryptor.h"
 #include "StringUtil.h"
 #include "fuzz_support.h"
+#include "forget_log.h"
 
 namespace {
 
@@ -26,6 +27,7 @@ nerova_fuzz::InputFile& input() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  nerova_fuzz::ForgetLogAtEnd forget_log;
   const std::string& path = input().write(data, size);
   const Encryptor encryptor;
 

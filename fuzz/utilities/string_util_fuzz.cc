@@ -7,10 +7,12 @@
 #include <vector>
 
 #include "StringUtil.h"
+#include "forget_log.h"
 
 using Lumivex::Utilities::StringUtil;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  nerova_fuzz::ForgetLogAtEnd forget_log;
   const std::string text(reinterpret_cast<const char*>(data), size);
   const int length = static_cast<int>(text.size());
 
