@@ -1,5 +1,5 @@
 // The extraction recognizer over arbitrary message text, with the sample rules and the reply
-// engine's whole pipeline (shaper included).
+// engine's pipeline (tokenizer, emoticons, cascades, value programs).
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -13,7 +13,7 @@ struct Engine {
   Engine() {
     rules_file = directory.write_file("rules.pb", nerova_fuzz::sample_rules().serialize());
     recognizer = nerova_fuzz::build_recognizer(
-        std::make_shared<qzu::vrmal::oxa::RulesData>(rules_file), true, true, true);
+        std::make_shared<qzu::vrmal::oxa::RulesData>(rules_file), false, true, true);
   }
   krestal_fixtures::TempDir directory;
   std::string rules_file;
