@@ -5,10 +5,10 @@
 #include <memory>
 #include <string>
 
-#include "TempDir.h"
-#include "Token/Token.h"
 #include "fuzz_support.h"
 #include "sample_rules.h"
+#include "TempDir.h"
+#include "Token/Token.h"
 
 int main(int argc, char** argv) {
   nerova_fuzz::SeedFolder seeds(argc, argv);

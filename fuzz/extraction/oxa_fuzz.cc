@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
-#include "OXA/oxa.h"
 #include "fuzz_support.h"
+#include "OXA/oxa.h"
 #include "text_to_json_testing.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

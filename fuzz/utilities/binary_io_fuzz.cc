@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "BinaryIO.h"
-#include "fuzz_support.h"
 #include "forget_log.h"
+#include "fuzz_support.h"
 
 namespace {
 

@@ -3,13 +3,12 @@
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
-#include <new>
-#include <stdexcept>
 #include <string>
 
 #include "DoubleArrayTrie.h"
-#include "fuzz_support.h"
 #include "forget_log.h"
+#include "fuzz_support.h"
+#include "trie_load.h"
 
 namespace {
 
@@ -35,12 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   nerova_fuzz::ForgetLogAtEnd forget_log;
   std::ifstream in(input().write(data, size), std::ios::binary);
   Lumivex::DoubleArrayTrie trie;
-  try {
-    trie.load(in);
-  } catch (const Darts::Details::Exception&) {  // an unreadable double array
-  } catch (const std::out_of_range&) {          // a value-table line without key and value
-  } catch (const std::bad_alloc&) {             // a negative table length
-  }
+  nerova_fuzz::load_trie(&trie, in);
   static const char* const kTexts[] = {
       "good morning", "ok then", "h\xC3\xA9llo there", "  see you  later ", "a b c", ""};
   for (const char* text : kTexts) search_everywhere(trie, text);

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string>
 
-#include "JsonObjectParser.h"
 #include "forget_log.h"
+#include "JsonObjectParser.h"
 
 using Lumivex::Utilities::JsonObjectParser;
 using Lumivex::Utilities::JsonReaderException;

@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "JsonObjectBuilder.h"
 #include "fuzz_support.h"
+#include "JsonObjectBuilder.h"
 
 namespace {
 

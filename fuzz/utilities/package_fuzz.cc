@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "Packer.h"
-#include "fuzz_support.h"
 #include "forget_log.h"
+#include "fuzz_support.h"
+#include "Packer.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "Encryptor.h"
-#include "StringUtil.h"
-#include "fuzz_support.h"
 #include "forget_log.h"
+#include "fuzz_support.h"
+#include "StringUtil.h"
 
 namespace {
 

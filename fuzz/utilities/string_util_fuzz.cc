@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "StringUtil.h"
 #include "forget_log.h"
+#include "StringUtil.h"
 
 using Lumivex::Utilities::StringUtil;
 

@@ -1,8 +1,8 @@
 // Seeds of string_util_fuzz: texts built with StringUtil's own text builder.
 #include <string>
 
-#include "StringUtil.h"
 #include "fuzz_support.h"
+#include "StringUtil.h"
 
 using Lumivex::Utilities::StringUtil;
 
