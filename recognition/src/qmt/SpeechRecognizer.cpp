@@ -79,7 +79,9 @@ void SpeechRecognizer::sendAudio(unsigned char* data, unsigned int length, bool 
   if (mRecognizer == nullptr) return;
   unsigned char* copy = new unsigned char[length > 0 ? length : 1];
   if (length > 0 && data != nullptr) std::memcpy(copy, data, length);
-  mRecognizer->appendAudio(new AudioBufferNode(copy, data != nullptr ? length : 0, flag));
+  // Audio that comes while no recognition takes input (after a stop, an
+  // error or a cancel) is dropped.
+  mRecognizer->acceptCallerAudio(new AudioBufferNode(copy, data != nullptr ? length : 0, flag));
 }
 
 void SpeechRecognizer::stopListening() {

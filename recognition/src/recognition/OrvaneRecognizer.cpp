@@ -136,7 +136,7 @@ void OrvaneRecognizer::stopProcessingAudio() {
 }
 
 void OrvaneRecognizer::cancelProcessingAudio() {
-  clearAudioQueue();
+  closeAudioInput();
   exitAudio();
   ASR_LOGW("cancelProcessingAudio()");
 }

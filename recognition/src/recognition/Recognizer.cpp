@@ -75,6 +75,18 @@ void Recognizer::clearAudioQueue() {
   while (AudioBufferNode* node = popFront(mAudioQueue, mAudioMutex)) delete node;
 }
 
+void Recognizer::setAudioInput(bool open) {
+  std::deque<AudioBufferNode*> left;
+  {
+    std::lock_guard<std::mutex> lock(mAudioMutex);
+    mAudioInputOpen = open;
+    left.swap(mAudioQueue);
+  }
+  for (AudioBufferNode* node : left) delete node;
+}
+
+void Recognizer::closeAudioInput() { setAudioInput(false); }
+
 bool Recognizer::hasQueuedAudio() {
   std::lock_guard<std::mutex> lock(mAudioMutex);
   return !mAudioQueue.empty();
@@ -86,6 +98,19 @@ void Recognizer::appendAudio(AudioBufferNode* node) {
     mAudioQueue.push_back(node);
   }
   mAudioCond.notify_all();
+}
+
+bool Recognizer::acceptCallerAudio(AudioBufferNode* node) {
+  {
+    std::lock_guard<std::mutex> lock(mAudioMutex);
+    if (mAudioInputOpen) {
+      mAudioQueue.push_back(node);
+      mAudioCond.notify_all();
+      return true;
+    }
+  }
+  delete node;
+  return false;
 }
 
 AudioBufferNode* Recognizer::readAudioBuffer() {
@@ -104,11 +129,17 @@ AudioBufferNode* Recognizer::readAudioBuffer() {
 }
 
 void Recognizer::setAudioEnd(bool ended) {
+  std::deque<AudioBufferNode*> left;
   {
     std::lock_guard<std::mutex> lock(mAudioMutex);
     mAudioEnd = ended;
+    mAudioInputOpen = false;
+    // The audio thread ends with the queue drained; anything still there
+    // belongs to the ended recognition.
+    if (!ended) left.swap(mAudioQueue);
   }
   mAudioCond.notify_all();
+  for (AudioBufferNode* node : left) delete node;
 }
 
 void Recognizer::handleMessage(Cmd* cmd) {
@@ -144,6 +175,8 @@ void Recognizer::commandThreadRun(Recognizer* self) {
 
 bool Recognizer::startAudioThread(AudioProcessor* processor, void (*body)(AudioProcessor*)) {
   reapAudioThread();
+  // The new recognition's input starts empty.
+  setAudioInput(true);
   std::lock_guard<std::mutex> lock(mHandOverMutex);
   mAudioProcessor = processor;
   mAudioRunning = true;
@@ -152,6 +185,7 @@ bool Recognizer::startAudioThread(AudioProcessor* processor, void (*body)(AudioP
   } catch (const std::system_error&) {
     mAudioRunning = false;
     mAudioProcessor = nullptr;
+    setAudioInput(false);
     return false;
   }
   return true;
@@ -270,7 +304,7 @@ void Recognizer::notifyResult(std::map<std::string, std::string> result) {
 void Recognizer::notifyError(std::string text) {
   ResponseHandler* handler = mResponseHandler.load();
   if (handler == nullptr) return;
-  clearAudioQueue();
+  closeAudioInput();
   exitAudio();
   ASR_LOGE("ASR::Recognizer notifyError() ");
   handler->onError(text);

@@ -55,15 +55,24 @@ class Recognizer {
   void postCommand(Cmd* cmd);
   // Deletes every queued command and frees every queued audio block.
   void clearAllQueues();
-  // Appends one block of caller audio and wakes the audio thread.
+  // Appends one block of audio and wakes the audio thread.
   void appendAudio(AudioBufferNode* node);
+  // Appends one block of the caller's audio while a recognition's audio
+  // thread takes input; otherwise frees the block and returns false, so that
+  // no audio waits for (and reaches) a later recognition.
+  bool acceptCallerAudio(AudioBufferNode* node);
   // The next audio block, waiting for one; null once the queue is empty and
   // the end flag is set. The audio thread only; the caller owns the node.
   AudioBufferNode* readAudioBuffer();
-  // Sets the audio end flag (or clears it) and wakes the audio thread.
+  // Sets the audio end flag (or clears it) and wakes the audio thread. Either
+  // way the recognition's input is closed; clearing it (the audio thread's
+  // end) also frees whatever is still queued.
   void setAudioEnd(bool ended);
   // Frees every queued audio block.
   void clearAudioQueue();
+  // Closes the recognition's input and frees every queued audio block
+  // (cancel, error, destruction).
+  void closeAudioInput();
   // True while audio blocks wait in the queue.
   bool hasQueuedAudio();
   // Executes one command on the command thread.
@@ -123,6 +132,8 @@ class Recognizer {
   // that no stop or exit has ended yet), then waits for its thread and reaps it.
   void exitRunningAudio(bool onlyWhileTakingInput);
   void reapAudioThread();
+  // Sets the input indicator and empties the audio queue in one step.
+  void setAudioInput(bool open);
 
   std::atomic<CmdHandler*> mCmdHandler{nullptr};
   std::atomic<ResponseHandler*> mResponseHandler{nullptr};
@@ -135,6 +146,9 @@ class Recognizer {
   std::mutex mAudioMutex;
   std::condition_variable mAudioCond;
   bool mAudioEnd = false;
+  // True while a recognition's audio thread takes the caller's audio: from
+  // the start of its thread until its input ends.
+  bool mAudioInputOpen = false;
 
   std::mutex mHandOverMutex;
   std::condition_variable mHandOverCond;

@@ -105,11 +105,10 @@ class AudioRun {
     commandThread.join();  // the command thread deletes the recognizer
   }
 
-  void Feed(const Bytes& block) {
-    auto* copy = new unsigned char[block.empty() ? 1 : block.size()];
-    if (!block.empty()) std::memcpy(copy, block.data(), block.size());
-    recognizer_->appendAudio(new AudioBufferNode(copy, static_cast<unsigned>(block.size()), false));
-  }
+  void Feed(const Bytes& block) { recognizer_->appendAudio(Node(block)); }
+  // Hands a block over as sendAudio does; false when it was dropped.
+  bool Offer(const Bytes& block) { return recognizer_->acceptCallerAudio(Node(block)); }
+  bool HasQueuedAudio() { return recognizer_->hasQueuedAudio(); }
   // Waits until `count` packets were handed to the command thread.
   bool WaitForPackets(size_t count) {
     return capture_.WaitFor([count](const std::vector<Captured>& c) { return Sends(c).size() >= count; });
@@ -132,6 +131,12 @@ class AudioRun {
   Config& config() { return config_; }
 
  private:
+  static AudioBufferNode* Node(const Bytes& block) {
+    auto* copy = new unsigned char[block.empty() ? 1 : block.size()];
+    if (!block.empty()) std::memcpy(copy, block.data(), block.size());
+    return new AudioBufferNode(copy, static_cast<unsigned>(block.size()), false);
+  }
+
   Config config_;
   Capture capture_;
   Notifications notes_;
@@ -237,6 +242,23 @@ TEST_F(AudioThreadTest, CancelPostsThePartPacketAndNoStop) {
   const int last = find("> AudioProcessor::exit() thread killed");
   EXPECT_GT(last, exiting);
   EXPECT_EQ(lines[static_cast<size_t>(last)].rfind("AudioProcessor.cpp: exit(", 0), 0u);
+}
+
+// The caller's audio is taken only while the recognition's input is open:
+// after a stop or a cancel it is dropped, never queued for a later one.
+TEST_F(AudioThreadTest, CallerAudioAfterTheInputEndedIsDropped) {
+  for (bool cancel : {false, true}) {
+    SCOPED_TRACE(cancel ? "cancel" : "stop");
+    AudioRun run(Plain());
+    EXPECT_TRUE(run.Offer(Filled(3200, 5)));
+    ASSERT_TRUE(run.WaitForPackets(1));
+    auto cmds = cancel ? run.Exit() : run.Stop();
+    for (int i = 0; i < 50; ++i) EXPECT_FALSE(run.Offer(Filled(3200, 9)));
+    EXPECT_FALSE(run.HasQueuedAudio());
+    auto sends = Sends(cmds);
+    ASSERT_EQ(sends.size(), 1u);
+    EXPECT_EQ(sends[0].data, Filled(3200, 5));
+  }
 }
 
 // Speech statuses over speech ('S') and silence ('.') packets.

@@ -390,6 +390,38 @@ TEST_F(RecognitionEndToEndTest, ErrorReachesOnErrorOnceAndTheNextStartWorks) {
   }
 }
 
+// After an error the host stops (it does not cancel) while its recording goes
+// on, then starts a new recognition: the new call carries exactly the new
+// recognition's packets, none of the failed one's, and no packet mixes both.
+TEST_F(RecognitionEndToEndTest, AudioOfAFailedRecognitionNeverReachesTheNextOne) {
+  CallPlan failing;
+  failing.At(Trigger::kAudio, 2).Finish(grpc::StatusCode::UNAVAILABLE, "service went away");
+  server_->AddPlan(failing);
+  server_->AddPlan(SimplePlan("fresh", "0_to_10"));
+  Listener& listener = NewListener();
+  Create(MakeConfig("stt.recognition.type.FREE"), &listener);
+  recognizer_->startListening();
+  Feed("...");
+  ASSERT_TRUE(listener.WaitForCount(Event::kError, 1));
+  Feed("......");  // the recording goes on after the error
+  recognizer_->stopListening();
+  Feed("...");  // and after the stop
+
+  // Silence before, a tone now: every packet of the new call is all tone.
+  EXPECT_EQ(Recognize(&listener, "SSSSS"), Result("fresh", "0_to_10 ", "1"));
+  ASSERT_TRUE(server_->WaitForEndedCalls(2, kWait));
+  const CallRecord second = Call(2);
+  EXPECT_EQ(second.initCount, 1);
+  EXPECT_EQ(second.audioPackets, 5);
+  EXPECT_EQ(second.badUnits, 0);
+  ASSERT_EQ(second.packetRms.size(), 5u);
+  for (size_t i = 0; i < second.packetRms.size(); ++i) {
+    EXPECT_GT(second.packetRms[i], 1800.0) << "packet " << i + 1;
+    EXPECT_LT(second.packetRms[i], 2500.0) << "packet " << i + 1;
+  }
+  EXPECT_EQ(listener.Count(Event::kError), 1);
+}
+
 TEST_F(RecognitionEndToEndTest, CancelEndsTheCallQuietlyAndTheNextStartIsClean) {
   CallPlan hanging;
   hanging.At(Trigger::kInit).Ready().Hang();

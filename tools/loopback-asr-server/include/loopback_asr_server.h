@@ -91,6 +91,7 @@ struct CallRecord {
   std::vector<size_t> packetBytes;
   int opusUnits = 0;
   int decodedSamples = 0;
+  std::vector<double> packetRms;      // RMS level of each packet's decoded samples
   int badUnits = 0;                   // framing or decoding failures
   bool endReceived = false;
   int requestsAfterEnd = 0;

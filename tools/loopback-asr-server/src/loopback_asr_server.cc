@@ -1,5 +1,7 @@
 #include "loopback_asr_server.h"
 
+#include <cmath>
+
 #include <opus/opus.h>
 
 #include "test_certificate.h"
@@ -103,17 +105,25 @@ std::vector<std::string> CheckInit(const dict::Asr2Request_Init& init) {
 
 // Decodes the units of one audio packet: a zero byte, a length byte, then
 // that many bytes of one Opus packet.
+// Adds the RMS level of the packet's decoded samples to the record.
 void DecodeUnits(OpusDecoder* decoder, const std::string& data, CallRecord* record) {
   opus_int16 pcm[5760];
+  double squares = 0;
+  long samplesInPacket = 0;
+  auto addLevel = [&] {
+    record->packetRms.push_back(samplesInPacket > 0 ? std::sqrt(squares / samplesInPacket) : 0.0);
+  };
   size_t pos = 0;
   while (pos < data.size()) {
     if (pos + 2 > data.size() || data[pos] != 0) {
       ++record->badUnits;
+      addLevel();
       return;
     }
     const size_t n = static_cast<unsigned char>(data[pos + 1]);
     if (pos + 2 + n > data.size()) {
       ++record->badUnits;
+      addLevel();
       return;
     }
     const int samples =
@@ -126,9 +136,12 @@ void DecodeUnits(OpusDecoder* decoder, const std::string& data, CallRecord* reco
     } else {
       ++record->opusUnits;
       record->decodedSamples += samples;
+      for (int i = 0; i < samples; ++i) squares += static_cast<double>(pcm[i]) * pcm[i];
+      samplesInPacket += samples;
     }
     pos += 2 + n;
   }
+  addLevel();
 }
 
 }  // namespace

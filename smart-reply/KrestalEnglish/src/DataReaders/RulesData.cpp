@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <stdexcept>
+#include <string>
 
 #include <google/protobuf/stubs/common.h>
 
@@ -23,6 +24,12 @@ void RulesData::load() {
     throw std::runtime_error("error while parsing protobuf file: " + path_);
   }
   in.close();
+  const int n_attributes = rules_->signature().n_attributes();
+  if (n_attributes < 1 || n_attributes > kMaxAttributes) {
+    throw std::runtime_error("error while parsing protobuf file: " + path_ + " (n_attributes " +
+                             std::to_string(n_attributes) + " is outside 1 to " +
+                             std::to_string(kMaxAttributes) + ")");
+  }
 }
 
 void make_token_prototype(const machines::Token& token, std::vector<TokenPrototype>* prototypes) {

@@ -35,8 +35,11 @@ typedef std::shared_ptr<PatternMappings> PatternMappings_ptr;
 class RulesData {
  public:
   // Loads and parses the file. Throws std::runtime_error "can't open file: " + path or
-  // "error while parsing protobuf file: " + path.
+  // "error while parsing protobuf file: " + path. A file whose signature gives a number of
+  // attribute positions outside 1 to kMaxAttributes is refused with the parse error text followed
+  // by the reason: every recognition allocates that many symbol lists per token kind.
   explicit RulesData(std::string path);
+  static constexpr int kMaxAttributes = 1024;
 
   // The parsed message; the same one on every call.
   std::shared_ptr<machines::Rules_set_description> get_rules() const { return rules_; }

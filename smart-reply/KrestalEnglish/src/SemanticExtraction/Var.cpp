@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 #include <sstream>
+#include <unordered_set>
 
 #include "Token/InvariantCheck.h"
 
@@ -99,6 +100,7 @@ Var_ptr Var::mk(std::initializer_list<Var_ptr> elements) {
 Var_ptr Var::put(std::string key, Var_ptr var) {
   if (isEmpty) throw OperationOnEmptyVarException("can't add to empty value");
   if (kind() != kDict) throw VarTypeException("can't add key value pair to not a dict");
+  check_not_inside(var);
   (*boost::get<map_ptr>(*value))[std::move(key)] = var;
   return var;
 }
@@ -116,8 +118,38 @@ Var_ptr Var::put(std::initializer_list<std::string> path, Var_ptr var) {
 Var_ptr Var::append(Var_ptr var) {
   if (isEmpty) throw OperationOnEmptyVarException("can't add to empty value");
   if (kind() != kSeq) throw VarTypeException("can't append to not a seq");
+  check_not_inside(var);
   boost::get<seq_ptr>(*value)->push_back(var);
   return var;
+}
+
+bool Var::contains(const Var* other) const {
+  // Walked with a list of its own rather than by recursion, and every container once: a value
+  // shared by many places of the tree is not walked again.
+  std::vector<const Var*> pending{this};
+  std::unordered_set<const Var*> walked;
+  while (!pending.empty()) {
+    const Var* current = pending.back();
+    pending.pop_back();
+    if (current == other) return true;
+    if (current->isEmpty || current->kind() < kDict || !walked.insert(current).second) continue;
+    if (current->kind() == kDict) {
+      for (const auto& entry : *boost::get<map_ptr>(*current->value)) {
+        if (entry.second) pending.push_back(entry.second.get());
+      }
+    } else if (current->kind() == kSeq) {
+      for (const auto& element : *boost::get<seq_ptr>(*current->value)) {
+        if (element) pending.push_back(element.get());
+      }
+    }
+  }
+  return false;
+}
+
+void Var::check_not_inside(const Var_ptr& var) const {
+  // Only a container can hold this one.
+  if (var && !var->isEmpty && var->kind() >= kDict && var->contains(this))
+    throw CyclicVarException("can't put a value inside itself");
 }
 
 Var_ptr Var::get(std::string key) {

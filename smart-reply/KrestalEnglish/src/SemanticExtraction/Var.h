@@ -43,6 +43,14 @@ class OperationOnEmptyVarException : public VarException {
   ~OperationOnEmptyVarException() override = default;
 };
 
+// Storing a value inside itself, directly or at any depth: a tree never contains itself, so that
+// every walk over it ends and its shared pointers release it.
+class CyclicVarException : public VarException {
+ public:
+  explicit CyclicVarException(const std::string& message) : VarException(message) {}
+  ~CyclicVarException() override = default;
+};
+
 // A content whose kind is none of the four known ones.
 class InternalInconsistncyException : public VarException {
  public:
@@ -79,7 +87,8 @@ class Var : public std::enable_shared_from_this<Var> {
   // Sequence holding the pointers in list order.
   static Var_ptr mk(std::initializer_list<Var_ptr> elements);
 
-  // Dictionary: stores `value` under `key`, replacing any earlier entry. Returns `value`.
+  // Dictionary: stores `value` under `key`, replacing any earlier entry. Returns `value`. Like
+  // append, throws CyclicVarException when `value` is this value or holds it at any depth.
   Var_ptr put(std::string key, Var_ptr value);
   // Stores `value` at the end of `path`, making dictionaries on the way. Returns `value`.
   Var_ptr put(const std::vector<std::string>& path, Var_ptr value);
@@ -122,6 +131,9 @@ class Var : public std::enable_shared_from_this<Var> {
   template <typename It>
   static Var_ptr pom(Var_ptr start, size_t n, It first, It last, Var_ptr value);
 
+  // True when `other` is this value or lies anywhere in its tree.
+  bool contains(const Var* other) const;
+
   // True for the empty value, which has no content.
   bool isEmpty;
   // The content; null for the empty value.
@@ -130,6 +142,8 @@ class Var : public std::enable_shared_from_this<Var> {
  private:
   Var();
   int kind() const { return value->which(); }
+  // Throws CyclicVarException when storing `var` in this container would make it hold itself.
+  void check_not_inside(const Var_ptr& var) const;
 };
 
 // Writes the address of the value (not its JSON form).

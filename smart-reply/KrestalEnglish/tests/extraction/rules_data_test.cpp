@@ -74,6 +74,34 @@ TEST(RulesDataTest, BadFilesFailWithTheirTexts) {
   EXPECT_EQ(load_error(dir.path()), "error while parsing protobuf file: " + dir.path());
 }
 
+// Every recognition allocates the signature's number of attribute lists for each kind of token:
+// a number outside 1 to the limit refuses the file at load instead of costing seconds and
+// gigabytes on every message.
+TEST(RulesDataTest, AttributeCountOutsideTheLimitIsRefused) {
+  TempDir dir;
+  struct Case {
+    int n_attributes;
+    bool loads;
+  };
+  const Case cases[] = {
+      {1, true},           {7, true},           {RulesData::kMaxAttributes, true},
+      {0, false},          {-1, false},         {RulesData::kMaxAttributes + 1, false},
+      {16777216, false},   {2147483646, false}, {-2147483647 - 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.n_attributes);
+    RulesFileBuilder builder(1);
+    builder.rules().mutable_signature()->set_n_attributes(c.n_attributes);
+    const std::string path = dir.write_file("rules.pb", builder.serialize());
+    if (c.loads) {
+      EXPECT_EQ(RulesData(path).get_rules()->signature().n_attributes(), c.n_attributes);
+    } else {
+      EXPECT_EQ(load_error(path), "error while parsing protobuf file: " + path + " (n_attributes " +
+                                      std::to_string(c.n_attributes) + " is outside 1 to 1024)");
+    }
+  }
+}
+
 TEST(RulesDataTest, SignatureOnlyFileYieldsNothing) {
   TempDir dir;
   RulesData_ptr rules = RulesFileBuilder(7).load(dir);

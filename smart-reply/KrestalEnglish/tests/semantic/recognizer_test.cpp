@@ -252,6 +252,32 @@ TEST_F(RecognizerTest, FailuresPassOutOfRecognize) {
   EXPECT_NE(std::string::npos, owned.json_by_type()["SMILE"].find("\"endIndex\":\"35\""));
 }
 
+// Programs of a rules file that would make a value hold itself (a sequence appended to itself, a
+// dictionary completed with itself) fail for their token, on every message, instead of recursing
+// without end in the offset remapping and the printing, and leave no value behind.
+TEST_F(RecognizerTest, ProgramsThatWouldMakeAValueHoldItselfFail) {
+  const std::vector<std::vector<std::string>> programs = {
+      {"0", "RV", "parts", "RF", "0", "RV", "parts", "RF", "<<"},
+      {"0", "RV", "0", "RV", "time", "RF", "~"},
+  };
+  for (const auto& program : programs) {
+    RulesFileBuilder rules = appointment_rules();
+    rules.extractor(kTime, "t", {{{"parts"}, {"[]", "0", "RV", "raw", "RF", "<<"}}});
+    rules.extractor(kAppointment, "t", {{{"loop"}, program}});
+    auto recognizer = build(rules);
+    for (int round = 0; round < 3; ++round) {
+      try {
+        recognizer->recognize(kMessage, "");
+        ADD_FAILURE() << program.back();
+      } catch (const se::SemanticExtractorException& e) {
+        EXPECT_STREQ("can't put a value inside itself", e.what());
+        ASSERT_NE(nullptr, e.token);
+        EXPECT_EQ("APPOINTMENT", e.token->type);
+      }
+    }
+  }
+}
+
 TEST_F(RecognizerTest, MergingValuesWithoutDateOrTimeKeepsTheMessage) {
   // Neither the emoticon's value nor the one below it has a date or a time.
   RulesFileBuilder rules = appointment_rules();

@@ -195,6 +195,33 @@ TEST_F(RpnOperatorsTest, MergeDateKeepsTheTopAndFillsWhatItLacks) {
   EXPECT_EQ("5", c->get("date")->as_string());
 }
 
+// "<<" and "~" that would make a child's value hold itself fail at their symbol and leave the
+// value as it was.
+TEST_F(RpnOperatorsTest, AppendAndMergeNeverMakeAValueHoldItself) {
+  struct Case {
+    std::vector<std::string> symbols;
+    int position;
+  };
+  const Case cases[] = {
+      {{"0", "RV", "parts", "RF", "0", "RV", "parts", "RF", "<<"}, 8},
+      {{"0", "RV", "0", "RV", "time", "RF", "~"}, 6},
+  };
+  for (const auto& c : cases) {
+    Var_ptr child = Var::mk({{"parts", Var::mk({Var::mk(std::string("p"))})},
+                             {"time", Var::mk({{"text", Var::mk(std::string("t"))}})}});
+    Var_ptr fields = eval({"0", "RV"}, {child, nullptr});
+    const std::string before = fields->jsonize();
+    try {
+      eval(c.symbols, {child, nullptr});
+      ADD_FAILURE() << c.position;
+    } catch (const RpnProgramException& e) {
+      EXPECT_STREQ("can't put a value inside itself", e.what());
+      EXPECT_EQ(c.position, e.position);
+    }
+    EXPECT_EQ(before, child->jsonize());
+  }
+}
+
 TEST_F(RpnOperatorsTest, TokenFieldsKeepWhatIsThereAndRejectOffsetsPastTheText) {
   Var_ptr v = Var::mk({{"raw", Var::mk(std::string("given"))}, {"beginIndex", Var::make_empty()}});
   se::fill_token_fields(children_[1], text_, v);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <functional>
 #include <sstream>
 
 #include "Token/InvariantCheck.h"
@@ -112,6 +113,41 @@ TEST(VarPut, AppendSharesValues) {
             message_of<se::OperationOnEmptyVarException>([] { Var::make_empty()->append(Var::mk(1)); }));
   EXPECT_EQ("can't append to not a seq",
             message_of<se::VarTypeException>([] { Var::mkd()->append(Var::mk(1)); }));
+}
+
+// No operation makes a value hold itself: putting or appending a value into itself, or into a
+// value below it, is refused and changes nothing; a value shared by two places is no cycle.
+TEST(VarPut, ValueNeverHoldsItself) {
+  Var_ptr seq = Var::mk({Var::mk(1)});
+  Var_ptr dict = Var::mk({{"inner", Var::mk({{"leaf", Var::mk(2)}})}});
+  Var_ptr inner = dict->get("inner");
+  Var_ptr holder = Var::mk({Var::mk({{"s", seq}})});  // seq two levels down
+  struct Case {
+    const char* name;
+    std::function<void()> store;
+  };
+  const Case cases[] = {
+      {"append to itself", [&] { seq->append(seq); }},
+      {"append a sequence holding it", [&] { seq->append(holder); }},
+      {"put into itself", [&] { dict->put("self", dict); }},
+      {"put into a value below it", [&] { inner->put("up", dict); }},
+      {"put by path", [&] { dict->put({"inner", "up"}, dict); }},
+  };
+  const std::string before = seq->jsonize() + dict->jsonize();
+  for (const auto& c : cases) {
+    EXPECT_EQ("can't put a value inside itself", message_of<se::CyclicVarException>(c.store)) << c.name;
+  }
+  EXPECT_EQ(before, seq->jsonize() + dict->jsonize());
+  EXPECT_EQ(1, dict.use_count()) << "no entry holds the dictionary";
+
+  // The same value in many places, and a value whose parts are shared, are allowed.
+  Var_ptr shared = Var::mk({Var::mk(3)});
+  Var_ptr twice = Var::mk({shared, shared});
+  Var_ptr pair = Var::mk({twice, twice});
+  pair->append(Var::mk({{"again", twice}}));
+  EXPECT_EQ("[[[\"3\"],[\"3\"]],[[\"3\"],[\"3\"]],{\"again\":[[\"3\"],[\"3\"]]}]", pair->jsonize());
+  EXPECT_TRUE(pair->contains(shared.get()));
+  EXPECT_FALSE(shared->contains(pair.get()));
 }
 
 TEST(VarPut, Path) {
