@@ -157,44 +157,52 @@ static inline int CrossesPage(const unsigned char* p, size_t width) {
   return ((uintptr_t)p & (kPageSize - 1)) > kPageSize - width;
 }
 
+/* Stop mask of 32 bytes: bit i set where byte i of `a` is the terminator, either byte is
+ * not ASCII or the two differ up to case. */
+__attribute__((target("avx2"), always_inline)) static inline unsigned StopMaskAvx2(__m256i va,
+                                                                                 __m256i vb) {
+  const __m256i beforeA = _mm256_set1_epi8('A' - 1);
+  const __m256i afterZ = _mm256_set1_epi8('Z' + 1);
+  const __m256i caseBit = _mm256_set1_epi8(0x20);
+  /* Bytes from 0x80 up compare as negative and are never taken for capitals. */
+  const __m256i upperA = _mm256_and_si256(_mm256_cmpgt_epi8(va, beforeA), _mm256_cmpgt_epi8(afterZ, va));
+  const __m256i upperB = _mm256_and_si256(_mm256_cmpgt_epi8(vb, beforeA), _mm256_cmpgt_epi8(afterZ, vb));
+  const __m256i la = _mm256_or_si256(va, _mm256_and_si256(upperA, caseBit));
+  const __m256i lb = _mm256_or_si256(vb, _mm256_and_si256(upperB, caseBit));
+  const unsigned equal = (unsigned)_mm256_movemask_epi8(_mm256_cmpeq_epi8(la, lb));
+  const unsigned ends = (unsigned)_mm256_movemask_epi8(_mm256_cmpeq_epi8(va, _mm256_setzero_si256()));
+  const unsigned wide = (unsigned)_mm256_movemask_epi8(_mm256_or_si256(va, vb));
+  return ~equal | ends | wide;
+}
+
 /* The same run as AsciiPrefixBytewise without a limit, a block of bytes at a time. A block
  * is loaded only when it lies inside the pages of its first byte, which is at or before
  * the terminator of its text, so no load can fault; bytes behind a terminator take no part
  * in the result (the stop mask holds the terminator's position). Those loads are why
- * AddressSanitizer is told not to check this function: the bytewise walk it hands over
- * to at page ends and the comparisons after it are checked as usual. */
-__attribute__((target("avx2"), no_sanitize_address)) static size_t AsciiPrefixAvx2(
-    const unsigned char* a, const unsigned char* b) {
-  const __m256i beforeA = _mm256_set1_epi8('A' - 1);
-  const __m256i afterZ = _mm256_set1_epi8('Z' + 1);
-  const __m256i caseBit = _mm256_set1_epi8(0x20);
-  const __m256i zero = _mm256_setzero_si256();
+ * AddressSanitizer is told not to check the ASCII walk; the character step that follows
+ * every run (CompareCharacter) is checked as usual. */
+__attribute__((target("avx2"), no_sanitize_address, always_inline)) static inline size_t
+AsciiPrefixAvx2(const unsigned char* a, const unsigned char* b) {
   size_t n = 0;
   for (;;) {
-    if (CrossesPage(a + n, 32) || CrossesPage(b + n, 32)) {
-      const size_t m = AsciiPrefixBytewise(a, b, n, n + 32);
-      if (m != n + 32) return m;
+    if (CrossesPage(a + n, 64) || CrossesPage(b + n, 64)) {
+      const size_t m = AsciiPrefixBytewise(a, b, n, n + 64);
+      if (m != n + 64) return m;
       n = m;
       continue;
     }
-    const __m256i va = _mm256_loadu_si256((const __m256i*)(a + n));
-    const __m256i vb = _mm256_loadu_si256((const __m256i*)(b + n));
-    /* Bytes from 0x80 up compare as negative and are never taken for capitals. */
-    const __m256i upperA = _mm256_and_si256(_mm256_cmpgt_epi8(va, beforeA), _mm256_cmpgt_epi8(afterZ, va));
-    const __m256i upperB = _mm256_and_si256(_mm256_cmpgt_epi8(vb, beforeA), _mm256_cmpgt_epi8(afterZ, vb));
-    const __m256i la = _mm256_or_si256(va, _mm256_and_si256(upperA, caseBit));
-    const __m256i lb = _mm256_or_si256(vb, _mm256_and_si256(upperB, caseBit));
-    const unsigned equal = (unsigned)_mm256_movemask_epi8(_mm256_cmpeq_epi8(la, lb));
-    const unsigned ends = (unsigned)_mm256_movemask_epi8(_mm256_cmpeq_epi8(va, zero));
-    const unsigned wide = (unsigned)_mm256_movemask_epi8(_mm256_or_si256(va, vb));
-    const unsigned stop = ~equal | ends | wide;
-    if (stop != 0) return n + (size_t)__builtin_ctz(stop);
-    n += 32;
+    const unsigned low = StopMaskAvx2(_mm256_loadu_si256((const __m256i*)(a + n)),
+                                      _mm256_loadu_si256((const __m256i*)(b + n)));
+    if (low != 0) return n + (size_t)__builtin_ctz(low);
+    const unsigned high = StopMaskAvx2(_mm256_loadu_si256((const __m256i*)(a + n + 32)),
+                                       _mm256_loadu_si256((const __m256i*)(b + n + 32)));
+    if (high != 0) return n + 32 + (size_t)__builtin_ctz(high);
+    n += 64;
   }
 }
 
-__attribute__((no_sanitize_address)) static size_t AsciiPrefixSse2(const unsigned char* a,
-                                                                    const unsigned char* b) {
+__attribute__((no_sanitize_address, always_inline)) static inline size_t AsciiPrefixSse2(
+    const unsigned char* a, const unsigned char* b) {
   const __m128i beforeA = _mm_set1_epi8('A' - 1);
   const __m128i afterZ = _mm_set1_epi8('Z' + 1);
   const __m128i caseBit = _mm_set1_epi8(0x20);
@@ -222,21 +230,15 @@ __attribute__((no_sanitize_address)) static size_t AsciiPrefixSse2(const unsigne
   }
 }
 
-static size_t AsciiPrefix(const unsigned char* a, const unsigned char* b) {
-  return __builtin_cpu_supports("avx2") ? AsciiPrefixAvx2(a, b) : AsciiPrefixSse2(a, b);
-}
-#else
-static size_t AsciiPrefix(const unsigned char* a, const unsigned char* b) {
-  return AsciiPrefixBytewise(a, b, 0, (size_t)-1);
-}
 #endif
 
 /* Compares the characters at *a and *b and moves both past them; 0 when they are equal up
  * to case. A text standing at its terminator is compared by that byte and never moved:
  * its terminator only equals the other's terminator, never a character 0 written in a
  * longer (overlong) form, which would move the walk past the end. */
-static inline int CompareCharacter(const unsigned char** a, const unsigned char** b,
-                                   int* sizeA, int* sizeB) {
+__attribute__((noinline)) static int CompareCharacter(const unsigned char** a,
+                                                      const unsigned char** b, int* sizeA,
+                                                      int* sizeB) {
   const unsigned char ra = **a;
   const unsigned char rb = **b;
   UNICODE ca = 0;
@@ -258,23 +260,48 @@ static inline int CompareCharacter(const unsigned char** a, const unsigned char*
   return 0;
 }
 
+/* The walk of STRICMP: runs of ASCII that agree up to case, the common case, go by the
+ * prefix function `Prefix`; every other character by CompareCharacter. The character step
+ * is kept out of line so that it is checked by AddressSanitizer like any other code. */
+#define TVX_STRICMP_WALK(Prefix)                                          \
+  for (;;) {                                                              \
+    const size_t same = Prefix(pa, pb);                                   \
+    pa += same;                                                           \
+    pb += same;                                                           \
+    if (*pa == 0 && *pb == 0) return 0;                                   \
+    int sizeA = 0;                                                        \
+    int sizeB = 0;                                                        \
+    const int order = CompareCharacter(&pa, &pb, &sizeA, &sizeB);         \
+    if (order != 0) return order;                                         \
+  }
+
+#if defined(__x86_64__) && defined(__GNUC__)
+__attribute__((target("avx2"), no_sanitize_address)) static int StricmpAvx2(
+    const unsigned char* pa, const unsigned char* pb) {
+  TVX_STRICMP_WALK(AsciiPrefixAvx2)
+}
+
+__attribute__((no_sanitize_address)) static int StricmpSse2(const unsigned char* pa,
+                                                            const unsigned char* pb) {
+  TVX_STRICMP_WALK(AsciiPrefixSse2)
+}
+#else
+static size_t AsciiPrefixPortable(const unsigned char* a, const unsigned char* b) {
+  return AsciiPrefixBytewise(a, b, 0, (size_t)-1);
+}
+#endif
+
 int STRICMP(const char* a, const char* b) {
   if (a == b) return 0;
   if (a == NULL) return -1;
   if (b == NULL) return 1;
   const unsigned char* pa = (const unsigned char*)a;
   const unsigned char* pb = (const unsigned char*)b;
-  for (;;) {
-    /* Runs of ASCII that agree up to case, the common case, a block at a time. */
-    const size_t same = AsciiPrefix(pa, pb);
-    pa += same;
-    pb += same;
-    if (*pa == 0 && *pb == 0) return 0;
-    int sizeA = 0;
-    int sizeB = 0;
-    const int order = CompareCharacter(&pa, &pb, &sizeA, &sizeB);
-    if (order != 0) return order;
-  }
+#if defined(__x86_64__) && defined(__GNUC__)
+  return __builtin_cpu_supports("avx2") ? StricmpAvx2(pa, pb) : StricmpSse2(pa, pb);
+#else
+  TVX_STRICMP_WALK(AsciiPrefixPortable)
+#endif
 }
 
 int STRNICMP(const char* a, const char* b, int count) {
