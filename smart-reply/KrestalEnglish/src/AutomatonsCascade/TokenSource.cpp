@@ -33,7 +33,9 @@ void TokenSource::initial_tokens(TokenFactory* factory, TokenDoc_ptr doc) {
 }
 
 void TokenSource::next_layer() {
-  std::sort(tokens.begin(), tokens.end(), cmp_token_ptrs);
+  // The order of cmp_token_ptrs; the sort makes the same comparisons, so tokens that are
+  // equal in position keep the order they always had.
+  std::sort(tokens.begin(), tokens.end(), TokenPositionOrder());
   current_layer_tokens = static_cast<unsigned>(tokens.size());
 }
 

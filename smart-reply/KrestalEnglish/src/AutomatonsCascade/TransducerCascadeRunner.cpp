@@ -25,6 +25,42 @@ bool grows_too_fast(size_t previous, size_t size) {
   return (static_cast<unsigned __int128>(size) << shift) >=
          mantissa * static_cast<unsigned __int128>(previous);
 }
+
+// The symbols on which a state moves, as NondeterministicAutomatonRunner::consume reads its
+// transitions: the first transition of a symbol decides, and its destination -1 means no move.
+// A state with a wildcard move moves on everything.
+class StateMoves {
+ public:
+  explicit StateMoves(const Automaton::State& state) : any_(state.wildcard_destination != -1) {
+    if (any_) return;
+    std::vector<std::pair<int, int>> firsts(state.transitions);
+    std::stable_sort(firsts.begin(), firsts.end(),
+                     [](const std::pair<int, int>& a, const std::pair<int, int>& b) {
+                       return a.first < b.first;
+                     });
+    for (size_t k = 0; k < firsts.size(); ++k) {
+      if (k > 0 && firsts[k].first == firsts[k - 1].first) continue;
+      if (firsts[k].second != -1) symbols_.push_back(firsts[k].first);
+    }
+  }
+
+  // False when a pawn standing in the state dies on token at once: it moves on none of the
+  // symbols of the token's first position. A token without positions is left to the runner.
+  bool may_move(const Token* token) const {
+    if (any_) return true;
+    const FeatureSet* set = token->symbols();
+    if (set->get_features_size() == 0) return true;
+    for (int symbol : (*set)[0]) {
+      if (std::binary_search(symbols_.begin(), symbols_.end(), symbol)) return true;
+    }
+    return false;
+  }
+
+ private:
+  bool any_;
+  std::vector<int> symbols_;
+};
+
 }  // namespace
 
 TransducerCascadeRunner::TransducerCascadeRunner(TokenSource* source_, TokenFactory* factory_)
@@ -76,7 +112,11 @@ void TransducerCascadeRunner::transduce(const std::shared_ptr<Automaton>& automa
   const size_t layer_size = source->get_current_layer_tokens();
   if (layer_size < 3) return;
   std::vector<int> following;
+  // Most tokens start no path: a start pawn that dies on its first token emits nothing and
+  // leaves no pawn behind, so those starts are passed over without making one.
+  const StateMoves start_moves(automaton->states[0]);
   for (size_t j = 1; j + 1 < layer_size; ++j) {
+    if (!start_moves.may_move(source->get_token(j))) continue;
     Pawn* start = pawn_factory.make();
     start->position = static_cast<int>(j);
     pawn_transition(static_cast<int>(j), runner, start);

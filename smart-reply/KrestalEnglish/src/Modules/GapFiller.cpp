@@ -68,7 +68,7 @@ void GapFiller::run(TokenFactory* factory, TokenDoc_ptr doc) const {
   runner.build_boundries();
   runner.forward_step();
   runner.backword_step();
-  std::sort(doc->tokens.begin(), doc->tokens.end(), cmp_token_ptrs);
+  std::sort(doc->tokens.begin(), doc->tokens.end(), TokenPositionOrder());
 }
 
 }  // namespace oxa
