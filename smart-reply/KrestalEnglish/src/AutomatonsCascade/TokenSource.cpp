@@ -1,6 +1,7 @@
 #include "AutomatonsCascade/TokenSource.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "Token/InvariantCheck.h"
 
@@ -32,10 +33,33 @@ void TokenSource::initial_tokens(TokenFactory* factory, TokenDoc_ptr doc) {
   tokens = doc->tokens;
 }
 
+namespace {
+
+// A token with its position packed into one number that orders as (begin, end) does.
+struct PositionKey {
+  uint64_t key;
+  Token* token;
+};
+
+uint64_t position_key(const Token* token) {
+  // Flipping the sign bit maps int order onto unsigned order.
+  const uint64_t begin = static_cast<uint32_t>(token->begin) ^ 0x80000000u;
+  const uint64_t end = static_cast<uint32_t>(token->end) ^ 0x80000000u;
+  return (begin << 32) | end;
+}
+
+}  // namespace
+
 void TokenSource::next_layer() {
-  // The order of cmp_token_ptrs; the sort makes the same comparisons, so tokens that are
-  // equal in position keep the order they always had.
-  std::sort(tokens.begin(), tokens.end(), TokenPositionOrder());
+  // The order of cmp_token_ptrs. The sort runs over copies of the positions next to the
+  // pointers rather than reading every token on every comparison; it makes the very same
+  // comparisons and moves as sorting the pointers would, so tokens that are equal in
+  // position end up in the order they always had.
+  std::vector<PositionKey> keyed(tokens.size());
+  for (size_t k = 0; k < tokens.size(); ++k) keyed[k] = PositionKey{position_key(tokens[k]), tokens[k]};
+  std::sort(keyed.begin(), keyed.end(),
+            [](const PositionKey& a, const PositionKey& b) { return a.key < b.key; });
+  for (size_t k = 0; k < tokens.size(); ++k) tokens[k] = keyed[k].token;
   current_layer_tokens = static_cast<unsigned>(tokens.size());
 }
 
