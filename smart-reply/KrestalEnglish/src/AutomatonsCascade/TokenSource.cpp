@@ -22,6 +22,8 @@ TokenSource::TokenSource(TokenFactory* factory)
       current_layer_tokens(0) {
   tokens.push_back(beginning_sentinel);
   tokens.push_back(end_sentinel);
+  keyed_tokens.push_back(keyed(beginning_sentinel));
+  keyed_tokens.push_back(keyed(end_sentinel));
 }
 
 void TokenSource::initial_tokens(TokenFactory* factory, TokenDoc_ptr doc) {
@@ -31,35 +33,38 @@ void TokenSource::initial_tokens(TokenFactory* factory, TokenDoc_ptr doc) {
   doc->tokens.push_back(factory->make_token(&factory->end_symbols, length, length));
   doc->tokens.push_back(end_sentinel);
   tokens = doc->tokens;
+  keyed_tokens.clear();
+  keyed_tokens.reserve(tokens.size());
+  for (Token* token : tokens) keyed_tokens.push_back(keyed(token));
 }
 
-namespace {
-
-// A token with its position packed into one number that orders as (begin, end) does.
-struct PositionKey {
-  uint64_t key;
-  Token* token;
-};
-
-uint64_t position_key(const Token* token) {
+TokenSource::PositionKey TokenSource::keyed(Token* token) {
   // Flipping the sign bit maps int order onto unsigned order.
   const uint64_t begin = static_cast<uint32_t>(token->begin) ^ 0x80000000u;
   const uint64_t end = static_cast<uint32_t>(token->end) ^ 0x80000000u;
-  return (begin << 32) | end;
+  FirstSymbols first{-1, Token::WILDCARD};
+  const FeatureSet* set = token->symbols();
+  if (set->get_features_size() > 0) {
+    const Feature& symbols = (*set)[0];
+    first.count = static_cast<int>(symbols.size());
+    if (!symbols.empty()) first.first = symbols[0];
+  }
+  return PositionKey{(begin << 32) | end, token, first};
 }
 
-}  // namespace
+TokenSource::FirstSymbols TokenSource::first_symbols(size_t index) const {
+  OXA_CHECK(index < current_layer_tokens);
+  return keyed_tokens[index].first;
+}
 
 void TokenSource::next_layer() {
-  // The order of cmp_token_ptrs. The sort runs over copies of the positions next to the
+  // The order of cmp_token_ptrs. The sort runs over the packed positions kept next to the
   // pointers rather than reading every token on every comparison; it makes the very same
   // comparisons and moves as sorting the pointers would, so tokens that are equal in
   // position end up in the order they always had.
-  std::vector<PositionKey> keyed(tokens.size());
-  for (size_t k = 0; k < tokens.size(); ++k) keyed[k] = PositionKey{position_key(tokens[k]), tokens[k]};
-  std::sort(keyed.begin(), keyed.end(),
+  std::sort(keyed_tokens.begin(), keyed_tokens.end(),
             [](const PositionKey& a, const PositionKey& b) { return a.key < b.key; });
-  for (size_t k = 0; k < tokens.size(); ++k) tokens[k] = keyed[k].token;
+  for (size_t k = 0; k < tokens.size(); ++k) tokens[k] = keyed_tokens[k].token;
   current_layer_tokens = static_cast<unsigned>(tokens.size());
 }
 
@@ -92,7 +97,10 @@ void TokenSource::tokens_after(int token_index, std::vector<Token*>* out) const 
   for (size_t k = first; k < last; ++k) out->push_back(tokens[k]);
 }
 
-void TokenSource::add_token(Token* token) { tokens.push_back(token); }
+void TokenSource::add_token(Token* token) {
+  tokens.push_back(token);
+  keyed_tokens.push_back(keyed(token));
+}
 
 }  // namespace oxa
 }  // namespace vrmal

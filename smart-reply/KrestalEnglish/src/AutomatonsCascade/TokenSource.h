@@ -2,6 +2,7 @@
 #define KRESTAL_AUTOMATONS_CASCADE_TOKEN_SOURCE_H
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "Token/TokenDoc.h"
@@ -43,16 +44,37 @@ class TokenSource {
 
   virtual void add_token(Token* token);
 
+  // What the cascade's start test reads of a token: the number of symbols at its position 0
+  // (-1 when it has no positions) and the first of them (the wildcard when there is none).
+  struct FirstSymbols {
+    int count;
+    int first;
+  };
+  // Those of token number index of the current layer, recorded when the token entered the
+  // source (tokens do not change while the cascade runs), so reading them touches no token.
+  FirstSymbols first_symbols(size_t index) const;
+
   const std::vector<Token*>& get_tokens() const { return tokens; }
   size_t get_current_layer_tokens() const { return current_layer_tokens; }
   Token* get_beginning_sentinel() const { return beginning_sentinel; }
   Token* get_end_sentinel() const { return end_sentinel; }
 
  private:
+  // A token with its position packed into one number that orders as (begin, end) does.
+  struct PositionKey {
+    uint64_t key;
+    Token* token;
+    FirstSymbols first;
+  };
+  static PositionKey keyed(Token* token);
+
   Token* beginning_sentinel;
   Token* end_sentinel;
   std::vector<Token*> tokens;
   unsigned current_layer_tokens;
+  // `tokens` with their packed positions, entry for entry, so that sorting a layer reads no
+  // token.
+  std::vector<PositionKey> keyed_tokens;
 };
 
 }  // namespace oxa

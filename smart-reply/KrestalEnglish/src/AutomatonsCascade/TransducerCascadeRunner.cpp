@@ -33,32 +33,45 @@ class StateMoves {
  public:
   explicit StateMoves(const Automaton::State& state) : any_(state.wildcard_destination != -1) {
     if (any_) return;
-    std::vector<std::pair<int, int>> firsts(state.transitions);
-    std::stable_sort(firsts.begin(), firsts.end(),
-                     [](const std::pair<int, int>& a, const std::pair<int, int>& b) {
-                       return a.first < b.first;
-                     });
-    for (size_t k = 0; k < firsts.size(); ++k) {
-      if (k > 0 && firsts[k].first == firsts[k - 1].first) continue;
-      if (firsts[k].second != -1) symbols_.push_back(firsts[k].first);
+    const std::vector<std::pair<int, int>>& transitions = state.transitions;
+    // (symbol, index) pairs sorted: the first of each symbol's run is its first transition.
+    std::vector<std::pair<int, size_t>> order;
+    order.reserve(transitions.size());
+    for (size_t k = 0; k < transitions.size(); ++k) order.emplace_back(transitions[k].first, k);
+    std::sort(order.begin(), order.end());
+    for (size_t k = 0; k < order.size(); ++k) {
+      if (k > 0 && order[k].first == order[k - 1].first) continue;
+      if (transitions[order[k].second].second != -1) symbols_.push_back(order[k].first);
     }
   }
 
-  // False when a pawn standing in the state dies on token at once: it moves on none of the
-  // symbols of the token's first position. A token without positions is left to the runner.
-  bool may_move(const Token* token) const {
-    if (any_) return true;
-    const FeatureSet* set = token->symbols();
-    if (set->get_features_size() == 0) return true;
-    for (int symbol : (*set)[0]) {
-      if (std::binary_search(symbols_.begin(), symbols_.end(), symbol)) return true;
+  // False when a pawn standing in the state dies on the token at once: it moves on none of
+  // the symbols of the token's first position. A token without positions is left to the
+  // runner. `first` describes the token's first position (TokenSource::first_symbols).
+  bool may_move(TokenSource::FirstSymbols first, const Token* token) const {
+    if (any_ || first.count < 0) return true;
+    if (first.count == 1) return moves_on(first.first);
+    for (int symbol : (*token->symbols())[0]) {
+      if (moves_on(symbol)) return true;
     }
     return false;
   }
 
  private:
+  static const size_t kLinearSearch = 16;  // up to this many symbols a scan beats a search
+
+  bool moves_on(int symbol) const {
+    if (symbols_.size() > kLinearSearch) {
+      return std::binary_search(symbols_.begin(), symbols_.end(), symbol);
+    }
+    for (int moving : symbols_) {
+      if (moving == symbol) return true;
+    }
+    return false;
+  }
+
   bool any_;
-  std::vector<int> symbols_;
+  std::vector<int> symbols_;  // sorted
 };
 
 }  // namespace
@@ -102,7 +115,7 @@ void TransducerCascadeRunner::process(const Automatons_ptr& automata, TokenFacto
 void TransducerCascadeRunner::transduce(const std::shared_ptr<Automaton>& automaton) {
   // An automaton without states has no start state and matches nothing.
   if (automaton->states.empty()) return;
-  PawnFactory pawn_factory;
+  pawn_factory.reset();
   NondeterministicAutomatonRunner runner(automaton, factory, &pawn_factory);
   current_pawns = &pawns_a;
   next_pawns = &pawns_b;
@@ -116,7 +129,7 @@ void TransducerCascadeRunner::transduce(const std::shared_ptr<Automaton>& automa
   // leaves no pawn behind, so those starts are passed over without making one.
   const StateMoves start_moves(automaton->states[0]);
   for (size_t j = 1; j + 1 < layer_size; ++j) {
-    if (!start_moves.may_move(source->get_token(j))) continue;
+    if (!start_moves.may_move(source->first_symbols(j), source->get_token(j))) continue;
     Pawn* start = pawn_factory.make();
     start->position = static_cast<int>(j);
     pawn_transition(static_cast<int>(j), runner, start);
