@@ -109,16 +109,18 @@ char* Encryptor::transform(const char* data, unsigned length, int direction) con
   out[length] = '\0';
   if (length == 0) return out;
   // The amount added to each byte, (direction * k) mod 255 in 0..254, laid out over a
-  // whole number of key periods (at least 256 bytes where the data is that long), so the
-  // inner loop runs over long stretches without a key position of its own.
+  // whole number of key periods (about 1 KB where the data is that long), so the inner loop
+  // runs over long stretches without a key position of its own.
   const size_t period = mode == kKeyedMode ? key.size() : 1;
-  const size_t periods = std::max<size_t>(1, std::min<size_t>(length, 4096) / period);
+  const size_t periods = std::max<size_t>(1, std::min<size_t>(length, 1024) / period);
   std::vector<unsigned char> addends(period * periods);
   for (size_t p = 0; p < period; ++p) {
     const int k = mode == kKeyedMode ? static_cast<unsigned char>(key[p]) : shift;
     addends[p] = static_cast<unsigned char>((direction * k + 255) % 255);
   }
-  for (size_t p = period; p < addends.size(); ++p) addends[p] = addends[p - period];
+  for (size_t filled = period; filled < addends.size(); filled *= 2) {
+    std::memcpy(addends.data() + filled, addends.data(), std::min(filled, addends.size() - filled));
+  }
   addStream(reinterpret_cast<const unsigned char*>(data), reinterpret_cast<unsigned char*>(out),
             length, addends.data(), addends.size());
   return out;
