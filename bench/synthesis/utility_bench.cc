@@ -167,6 +167,22 @@ void BM_Utf8DecodeReference(benchmark::State& state) {
 }
 BENCHMARK(BM_Utf8DecodeReference)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
 
+// The library's own walk over the whole text: the size of every character, each decoded and
+// checked (UTF8_GetSizesOfCharacters), beside iconv decoding the same text.
+void BM_Utf8WalkOurs(benchmark::State& state) {
+  const std::string text = MixedText(static_cast<int>(state.range(0)));
+  std::vector<int> sizes(text.size());
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(UTF8_GetSizesOfCharacters(sizes.data(), text.c_str(), static_cast<int>(text.size())));
+    benchmark::DoNotOptimize(sizes.data());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
+}
+BENCHMARK(BM_Utf8WalkOurs)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
+
+void BM_Utf8WalkReference(benchmark::State& state) { BM_Utf8DecodeReference(state); }
+BENCHMARK(BM_Utf8WalkReference)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
+
 // The same 1 MB back from code points to UTF-8.
 void BM_Utf8EncodeOurs(benchmark::State& state) {
   const std::string text = MixedText(static_cast<int>(state.range(0)));
