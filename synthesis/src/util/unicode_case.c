@@ -176,7 +176,7 @@ __attribute__((target("avx2"), always_inline)) static inline unsigned StopMaskAv
 }
 
 /* The same run as AsciiPrefixBytewise without a limit, a block of bytes at a time. A block
- * is loaded only when it lies inside the pages of its first byte, which is at or before
+ * is loaded only when it lies inside the page of its first byte, which is at or before
  * the terminator of its text, so no load can fault; bytes behind a terminator take no part
  * in the result (the stop mask holds the terminator's position). Those loads are why
  * AddressSanitizer is told not to check the ASCII walk; the character step that follows
