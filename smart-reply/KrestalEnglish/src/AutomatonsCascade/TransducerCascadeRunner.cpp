@@ -47,11 +47,18 @@ class StateMoves {
 
   // False when a pawn standing in the state dies on the token at once: it moves on none of
   // the symbols of the token's first position. A token without positions is left to the
-  // runner. `first` describes the token's first position (TokenSource::first_symbols).
-  bool may_move(TokenSource::FirstSymbols first, const Token* token) const {
-    if (any_ || first.count < 0) return true;
-    if (first.count == 1) return moves_on(first.first);
-    for (int symbol : (*token->symbols())[0]) {
+  // runner. The token is number index of the source's current layer.
+  bool may_move(const TokenSource& source, size_t index) const {
+    if (any_) return true;
+    const TokenSource::FirstSymbols first = source.first_symbols(index);
+    if (first.count < 0) return true;
+    if (first.count <= TokenSource::FirstSymbols::kInline) {
+      for (int k = 0; k < first.count; ++k) {
+        if (moves_on(first.symbols[k])) return true;
+      }
+      return false;
+    }
+    for (int symbol : (*source.get_token(index)->symbols())[0]) {
       if (moves_on(symbol)) return true;
     }
     return false;
@@ -129,7 +136,7 @@ void TransducerCascadeRunner::transduce(const std::shared_ptr<Automaton>& automa
   // leaves no pawn behind, so those starts are passed over without making one.
   const StateMoves start_moves(automaton->states[0]);
   for (size_t j = 1; j + 1 < layer_size; ++j) {
-    if (!start_moves.may_move(source->first_symbols(j), source->get_token(j))) continue;
+    if (!start_moves.may_move(*source, j)) continue;
     Pawn* start = pawn_factory.make();
     start->position = static_cast<int>(j);
     pawn_transition(static_cast<int>(j), runner, start);
