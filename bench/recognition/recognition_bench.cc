@@ -2,10 +2,18 @@
 // thread (noise suppression, end-point detection, Opus encoding) and on the
 // command thread (one AudioData request written to a TLS call, with its log
 // lines). The "RTF" counter is the real-time factor: time spent per second
-// of audio.
+// of audio. Beside each, the reference: bare libopus with the same settings, and
+// a bare grpc++ stream writing the same request on a channel with the same
+// settings (without compression: the floor for those bytes; with gzip: what
+// the library does by default).
+//   build/bench/recognition/recognition_bench --benchmark_repetitions=10
+//     --benchmark_enable_random_interleaving=true
 #include <benchmark/benchmark.h>
+#include <opus/opus.h>
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
@@ -19,6 +27,7 @@
 #include "SpeechDetector.h"
 #include "dlog_testing.h"
 #include "loopback_asr_server.h"
+#include "ratio_main.h"
 #include "test_certificate.h"
 
 namespace {
@@ -37,7 +46,7 @@ void SetRealTimeFactor(benchmark::State& state) {
 
 // The audio thread's work on one packet: arg 0 = noise suppression on/off,
 // arg 1 = end-point detection on/off; encoding always on.
-void BM_AudioPacket(benchmark::State& state) {
+void BM_AudioPacketOurs(benchmark::State& state) {
   const bool noise = state.range(0) != 0;
   const bool detection = state.range(1) != 0;
   const std::vector<short> tone = Tone();
@@ -64,11 +73,37 @@ void BM_AudioPacket(benchmark::State& state) {
   detector->destroy();
   SetRealTimeFactor(state);
 }
-BENCHMARK(BM_AudioPacket)->Args({0, 0})->Args({0, 1})->Args({1, 1})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AudioPacketOurs)->Args({0, 0})->Args({0, 1})->Args({1, 1})->Unit(benchmark::kMicrosecond);
+
+// Bare libopus with the encoder's settings, over the same packet.
+void BM_AudioPacketReference(benchmark::State& state) {
+  const std::vector<short> tone = Tone();
+  int error = 0;
+  OpusEncoder* encoder = opus_encoder_create(16000, 1, OPUS_APPLICATION_AUDIO, &error);
+  if (encoder == nullptr) {
+    state.SkipWithError("opus_encoder_create failed");
+    return;
+  }
+  opus_encoder_ctl(encoder, OPUS_SET_BANDWIDTH(OPUS_AUTO));
+  opus_encoder_ctl(encoder, OPUS_SET_BITRATE(16000));
+  opus_encoder_ctl(encoder, OPUS_SET_COMPLEXITY(7));
+  opus_encoder_ctl(encoder, OPUS_SET_SIGNAL(OPUS_SIGNAL_VOICE));
+  std::vector<unsigned char> out(4000);
+  for (auto _ : state) {
+    // Encoder::encodeopus codes 20-ms frames; 100 ms are five of them.
+    for (int frame = 0; frame < 5; ++frame) {
+      benchmark::DoNotOptimize(opus_encode(encoder, tone.data() + frame * 320, 320, out.data(),
+                                           static_cast<opus_int32>(out.size())));
+    }
+  }
+  opus_encoder_destroy(encoder);
+  SetRealTimeFactor(state);
+}
+BENCHMARK(BM_AudioPacketReference)->Args({0, 0})->Unit(benchmark::kMicrosecond);
 
 // The command thread's work on one packet: an encoded packet written as one
 // AudioData request on an open call to the loopback service.
-void BM_SendPacket(benchmark::State& state) {
+void BM_SendPacketOurs(benchmark::State& state) {
   std::string error;
   auto cert = loopback_asr::TestCertificate::Create(&error);
   if (!cert) {
@@ -118,8 +153,53 @@ void BM_SendPacket(benchmark::State& state) {
   SetRealTimeFactor(state);
   state.counters["bytes/packet"] = length;
 }
-BENCHMARK(BM_SendPacket)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_SendPacketOurs)->Arg(0)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// A bare grpc++ stream on a channel with the client's settings (TLS, gzip
+// announced, keepalive) writing the same AudioData request: arg 0 writes each
+// message without compression, arg 1 lets the library compress it.
+void BM_SendPacketReference(benchmark::State& state) {
+  std::string error;
+  auto cert = loopback_asr::TestCertificate::Create(&error);
+  if (!cert) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  loopback_asr::ServerOptions options;
+  options.certPath = cert->certPath();
+  options.keyPath = cert->keyPath();
+  loopback_asr::LoopbackAsrServer server(options);
+  if (!server.Start(&error)) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  std::ifstream file(cert->certPath(), std::ios::binary);
+  grpc::SslCredentialsOptions credentials;
+  credentials.pem_root_certs.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  auto channel = grpc::CreateCustomChannel(server.target(), grpc::SslCredentials(credentials),
+                                           asrChannelArguments());
+  auto stub = dict::DictService::NewStub(channel);
+  grpc::ClientContext context;
+  auto stream = stub->Asr2Stream(&context);
+
+  Encoder encoder(16000, 1);
+  std::vector<short> tone = Tone();
+  unsigned length = 0;
+  unsigned char* encoded = encoder.encodeopus(tone.data(), 1600, false, &length);
+  dict::Asr2Request request;
+  request.mutable_audiodataevent()->set_audiodata(encoded, length);
+  delete[] encoded;
+  grpc::WriteOptions writeOptions;
+  if (state.range(0) == 0) writeOptions.set_no_compression();
+  for (auto _ : state) benchmark::DoNotOptimize(stream->Write(request, writeOptions));
+  stream->WritesDone();
+  context.TryCancel();
+  (void)stream->Finish();
+  SetRealTimeFactor(state);
+  state.counters["bytes/packet"] = length;
+}
+BENCHMARK(BM_SendPacketReference)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace
 
-BENCHMARK_MAIN();
+NEROVA_BENCHMARK_MAIN_WITH_RATIOS()

@@ -1,22 +1,33 @@
 // Speed of the utility layer's hot paths: case-insensitive comparison, the locale
-// look-ups and UTF-8 conversion.
+// look-ups and UTF-8 conversion, with the C library's strcasecmp and iconv beside them.
+//   build/bench/synthesis/tvxserver_utility_bench --benchmark_repetitions=10
+//     --benchmark_enable_random_interleaving=true
 #include <benchmark/benchmark.h>
+#include <iconv.h>
+#include <strings.h>
 
 #include <string>
 #include <vector>
+
+#include "ratio_main.h"
 
 #include "tvxserver/tvx_locale.h"
 #include "tvxserver/tvx_unicode.h"
 
 namespace {
 
-void BM_StricmpAscii(benchmark::State& state) {
+// Equal ASCII texts of different case, the whole length compared.
+template <int (*Compare)(const char*, const char*)>
+void StricmpAscii(benchmark::State& state) {
   const std::string a(state.range(0), 'a');
   const std::string b(state.range(0), 'A');
-  for (auto _ : state) benchmark::DoNotOptimize(STRICMP(a.c_str(), b.c_str()));
+  for (auto _ : state) benchmark::DoNotOptimize(Compare(a.c_str(), b.c_str()));
   state.SetBytesProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_StricmpAscii)->Arg(8)->Arg(64)->Arg(1024);
+void BM_StricmpAsciiOurs(benchmark::State& state) { StricmpAscii<STRICMP>(state); }
+void BM_StricmpAsciiReference(benchmark::State& state) { StricmpAscii<strcasecmp>(state); }
+BENCHMARK(BM_StricmpAsciiOurs)->Arg(8)->Arg(64)->Arg(1024);
+BENCHMARK(BM_StricmpAsciiReference)->Arg(8)->Arg(64)->Arg(1024);
 
 void BM_StricmpMixedScripts(benchmark::State& state) {
   // Greek, Cyrillic, Latin-1 and fullwidth letters: every character goes through the
@@ -87,6 +98,116 @@ void BM_Utf8CountCharacters(benchmark::State& state) {
 }
 BENCHMARK(BM_Utf8CountCharacters);
 
+// 1 MB of text in one of three mixes: 0 ASCII, 1 Latin and Cyrillic, 2 CJK and Hangul.
+std::string MixedText(int mix) {
+  const char* pieces[3][4] = {
+      {"The quick brown fox ", "jumps over the lazy dog. ", "0123456789 ", "Hello, world! "},
+      {"Stra\xC3\x9F" "e ", "\xC3\xA9t\xC3\xA9 ", "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82 ",
+       "\xC4\x8D\xC5\xA1\xC5\xBE "},
+      {"\xE4\xBD\xA0\xE5\xA5\xBD", "\xED\x95\x9C\xEA\xB8\x80", "\xE6\x97\xA5\xE6\x9C\xAC",
+       "\xEC\x95\x88\xEB\x85\x95"},
+  };
+  std::string text;
+  for (size_t i = 0; text.size() < (1u << 20); ++i) text += pieces[mix][i * 7 % 4];
+  return text;
+}
+
+std::vector<UNICODE> CodePoints(const std::string& text) {
+  std::vector<UNICODE> cps;
+  for (const char* p = text.c_str(); *p != '\0';) {
+    UNICODE cp = 0;
+    p += UTF8_to_UNICODE(&cp, p);
+    cps.push_back(cp);
+  }
+  return cps;
+}
+
+// A caller's loop over the text, one character per call.
+void BM_Utf8DecodeOurs(benchmark::State& state) {
+  const std::string text = MixedText(static_cast<int>(state.range(0)));
+  std::vector<UNICODE> out(text.size());
+  for (auto _ : state) {
+    size_t n = 0;
+    for (const char* p = text.c_str(); *p != '\0'; ++n) p += UTF8_to_UNICODE(&out[n], p);
+    benchmark::DoNotOptimize(out.data());
+    benchmark::DoNotOptimize(n);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
+}
+BENCHMARK(BM_Utf8DecodeOurs)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
+
+void Iconv(benchmark::State& state, const char* to, const char* from, const char* in, size_t inBytes,
+           char* out, size_t outBytes) {
+  iconv_t cd = iconv_open(to, from);
+  if (cd == reinterpret_cast<iconv_t>(-1)) {
+    state.SkipWithError("iconv_open failed");
+    return;
+  }
+  for (auto _ : state) {
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    char* source = const_cast<char*>(in);
+    size_t left = inBytes;
+    char* target = out;
+    size_t room = outBytes;
+    if (iconv(cd, &source, &left, &target, &room) == static_cast<size_t>(-1)) {
+      state.SkipWithError("iconv failed");
+      break;
+    }
+    benchmark::DoNotOptimize(out);
+  }
+  iconv_close(cd);
+}
+
+void BM_Utf8DecodeReference(benchmark::State& state) {
+  const std::string text = MixedText(static_cast<int>(state.range(0)));
+  std::vector<UNICODE> out(text.size());
+  Iconv(state, "UCS-4LE", "UTF-8", text.data(), text.size(), reinterpret_cast<char*>(out.data()),
+        out.size() * sizeof(UNICODE));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
+}
+BENCHMARK(BM_Utf8DecodeReference)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
+
+// The library's own walk over the whole text: the size of every character, each decoded and
+// checked (UTF8_GetSizesOfCharacters), beside iconv decoding the same text.
+void BM_Utf8WalkOurs(benchmark::State& state) {
+  const std::string text = MixedText(static_cast<int>(state.range(0)));
+  std::vector<int> sizes(text.size());
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(UTF8_GetSizesOfCharacters(sizes.data(), text.c_str(), static_cast<int>(text.size())));
+    benchmark::DoNotOptimize(sizes.data());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
+}
+BENCHMARK(BM_Utf8WalkOurs)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
+
+void BM_Utf8WalkReference(benchmark::State& state) { BM_Utf8DecodeReference(state); }
+BENCHMARK(BM_Utf8WalkReference)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
+
+// The same 1 MB back from code points to UTF-8.
+void BM_Utf8EncodeOurs(benchmark::State& state) {
+  const std::string text = MixedText(static_cast<int>(state.range(0)));
+  const std::vector<UNICODE> cps = CodePoints(text);
+  std::string out(text.size() + 8, '\0');
+  for (auto _ : state) {
+    size_t pos = 0;
+    for (UNICODE cp : cps) pos += UNICODE_to_UTF8(&out[pos], cp);
+    benchmark::DoNotOptimize(out.data());
+    benchmark::DoNotOptimize(pos);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
+}
+BENCHMARK(BM_Utf8EncodeOurs)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
+
+void BM_Utf8EncodeReference(benchmark::State& state) {
+  const std::string text = MixedText(static_cast<int>(state.range(0)));
+  const std::vector<UNICODE> cps = CodePoints(text);
+  std::string out(text.size() + 8, '\0');
+  Iconv(state, "UTF-8", "UCS-4LE", reinterpret_cast<const char*>(cps.data()), cps.size() * sizeof(UNICODE),
+        &out[0], out.size());
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
+}
+BENCHMARK(BM_Utf8EncodeReference)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
-BENCHMARK_MAIN();
+NEROVA_BENCHMARK_MAIN_WITH_RATIOS()

@@ -1,7 +1,10 @@
-// Measures the dictionary tries' search throughput and the scrambler's speed.
-//   build/bench/utilities/utilities_bench
+// Measures the dictionary tries' search throughput and the scrambler's speed; beside the
+// unscrambling, memcpy of the same bytes into a new array (the bound for any byte transform).
+//   build/bench/utilities/utilities_bench --benchmark_repetitions=10
+//     --benchmark_enable_random_interleaving=true
 #include <benchmark/benchmark.h>
 
+#include <cstring>
 #include <memory>
 #include <random>
 #include <string>
@@ -10,6 +13,7 @@
 #include "DoubleArrayTrie.h"
 #include "Encryptor.h"
 #include "Trie.h"
+#include "ratio_main.h"
 
 namespace {
 
@@ -80,7 +84,7 @@ void BM_DoubleArrayTrieBuild(benchmark::State& state) {
 }
 BENCHMARK(BM_DoubleArrayTrieBuild)->Arg(50000)->Unit(benchmark::kMillisecond);
 
-void BM_Unscramble(benchmark::State& state) {
+void BM_UnscrambleOurs(benchmark::State& state) {
   const size_t size = static_cast<size_t>(state.range(0));
   std::string data(size, '\0');
   for (size_t i = 0; i < size; ++i) data[i] = static_cast<char>(i * 31 % 255);
@@ -91,8 +95,23 @@ void BM_Unscramble(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(size));
 }
-BENCHMARK(BM_Unscramble)->Arg(4 * 1024)->Arg(1024 * 1024);
+BENCHMARK(BM_UnscrambleOurs)->Arg(4 * 1024)->Arg(1024 * 1024);
+
+// A new array of the same size (with the terminating zero), filled by memcpy.
+void BM_UnscrambleReference(benchmark::State& state) {
+  const size_t size = static_cast<size_t>(state.range(0));
+  std::string data(size, '\0');
+  for (size_t i = 0; i < size; ++i) data[i] = static_cast<char>(i * 31 % 255);
+  for (auto _ : state) {
+    std::unique_ptr<char[]> copy(new char[size + 1]);
+    std::memcpy(copy.get(), data.data(), size);
+    copy[size] = '\0';
+    benchmark::DoNotOptimize(copy.get());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(size));
+}
+BENCHMARK(BM_UnscrambleReference)->Arg(4 * 1024)->Arg(1024 * 1024);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+NEROVA_BENCHMARK_MAIN_WITH_RATIOS()

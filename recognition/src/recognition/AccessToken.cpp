@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "ClientUtils.h"
 #include "asr2.pb.h"
 
 namespace access_token {
@@ -23,7 +24,31 @@ const std::string& ownerOauthToken() {
   return token;
 }
 
+namespace {
+
+// The JSON form of an audio event, written directly: the general printer goes through the
+// binary form and a type resolver, which for every audio packet costs more than sending it.
+// Field names and order, the omission of default values and the base64 of the bytes are those
+// of the general printer (a test holds the two to each other).
+std::string audioEventJson(const dict::Asr2Request_AudioData& audio) {
+  std::string json = "{\"AudioDataEvent\":{";
+  if (!audio.audiodata().empty()) {
+    json += "\"audioData\":\"";
+    json += Base64::base64_encode(audio.audiodata());  // RFC 4648 with padding, as the printer
+    json += '"';
+  }
+  if (audio.end()) {
+    if (!audio.audiodata().empty()) json += ',';
+    json += "\"end\":true";
+  }
+  json += "}}";
+  return json;
+}
+
+}  // namespace
+
 std::string maskedRequestJson(const dict::Asr2Request& request) {
+  if (request.has_audiodataevent()) return audioEventJson(request.audiodataevent());
   std::string json;
   if (request.has_initevent() && request.initevent().has_speechtotext() &&
       !request.initevent().speechtotext().deviceowneroauthtoken().empty()) {

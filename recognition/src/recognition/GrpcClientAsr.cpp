@@ -278,7 +278,9 @@ bool GrpcClientAsr::send(unsigned char* data, int length) {
   auto* audio = new dict::Asr2Request_AudioData();
   audio->set_audiodata(data, static_cast<size_t>(length));
   request.set_allocated_audiodataevent(audio);
-  (void)mStream->Write(request);
+  // Opus audio does not compress: gzip would only build and drop a compressor per packet
+  // and send the bytes as they are. The call still announces gzip for its other messages.
+  (void)mStream->Write(request, grpc::WriteOptions().set_no_compression());
   const std::string json = access_token::maskedRequestJson(request);
   ASR_LOGW("%s", kStarLine);
   ASR_LOGW("SESSION is [%d] and audio event asr2Request: [asrRequest] %s", mSessionId, json.c_str());

@@ -83,6 +83,48 @@ TEST(ScramblerRoundTrip, EveryShiftOverEveryByte) {
   }
 }
 
+// The byte-at-a-time form the block transform replaced: key position and modulo per byte.
+std::string plainTransform(const std::string& key, int shift, bool keyed, const std::string& in,
+                           int direction) {
+  std::string out(in.size(), '\0');
+  size_t position = 0;
+  for (size_t i = 0; i < in.size(); ++i) {
+    int k = shift;
+    if (keyed) {
+      k = static_cast<unsigned char>(key[position]);
+      if (++position == key.size()) position = 0;
+    }
+    unsigned sum = static_cast<unsigned char>(in[i]) + static_cast<unsigned>(direction * k) + 255u;
+    out[i] = static_cast<char>(sum % 255u);
+  }
+  return out;
+}
+
+// Lengths around the block sizes, keys shorter, equal to and longer than a block, every
+// shift, and data holding every byte value at every key position.
+TEST(ScramblerVectors, BlockTransformMatchesTheByteAtATimeForm) {
+  std::string keys[] = {"k", std::string("\xFF\x00\x01", 3), Encryptor::kDefaultKey,
+                        std::string(16, '\xFF'), std::string(300, '\0'), ""};
+  for (int i = 0; i < 300; ++i) keys[4][static_cast<size_t>(i)] = static_cast<char>(i * 7);
+  const size_t lengths[] = {0, 1, 15, 16, 17, 93, 94, 95, 255, 256, 4095, 4096, 4097, 70001};
+  for (size_t length : lengths) {
+    std::string data(length, '\0');
+    for (size_t i = 0; i < length; ++i) data[i] = static_cast<char>((i * 131 + i / 256) & 0xFF);
+    for (const std::string& key : keys) {
+      if (key.empty()) continue;
+      const Encryptor keyed(key);
+      ASSERT_EQ(scramble(keyed, data), plainTransform(key, 0, true, data, +1)) << length;
+      ASSERT_EQ(unscramble(keyed, data), plainTransform(key, 0, true, data, -1)) << length;
+    }
+    for (int shift : {0, 1, 2, 127, 128, 254, 255, 256 + 3, -1}) {
+      const Encryptor shifted(shift);
+      const int effective = (shift & 0xFF) == 255 ? 0 : (shift & 0xFF);
+      ASSERT_EQ(scramble(shifted, data), plainTransform("", effective, false, data, +1)) << shift;
+      ASSERT_EQ(unscramble(shifted, data), plainTransform("", effective, false, data, -1)) << shift;
+    }
+  }
+}
+
 TEST(ScramblerVectors, FixedOutputs) {
   struct {
     const char* name;

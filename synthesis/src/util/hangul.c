@@ -2,6 +2,7 @@
 #include <string.h>
 
 #include "tvxserver/tvx_unicode.h"
+#include "utf8_codec.h"
 #include "utf8_walk.h"
 
 const char* const Hangul_pInitialConsonants = "124789HIJLMNOPQRSTU";
@@ -141,11 +142,11 @@ int HANGUL_Utf8ToJaso(uint16_t* out, const char* text, int length) {
   int written = 0;
   int remaining = length;
   while (remaining > 0 && *text != '\0') {
-    int announced = UTF8_GetCharacterSize(text);
+    int announced = TvxLeadSize((unsigned char)*text);
     /* A character that runs past the length is not read. */
     if (announced > remaining) break;
     UNICODE cp = 0;
-    int size = UTF8_to_UNICODE(&cp, text);
+    int size = TvxDecode(&cp, (const unsigned char*)text);
     if (size == 0) {
       out[0] = 0;
       return -1;
@@ -191,7 +192,11 @@ static int IsSingleConsonant(UNICODE consonant) {
 }
 
 static void WriteCodePoint(Composer* c, UNICODE cp) {
-  c->written += UNICODE_to_UTF8(c->out + c->written, cp);
+  const int size = TvxEncodedSize(cp);
+  if (size == 0) return;
+  TvxEncode((unsigned char*)c->out + c->written, cp, size);
+  c->written += size;
+  c->out[c->written] = '\0';
 }
 
 static void WriteSyllable(Composer* c, int initial, int vowel, int final) {

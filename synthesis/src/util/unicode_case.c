@@ -1,6 +1,10 @@
 /* Lower-case mapping, single-byte lower-casing and case-insensitive comparison. */
+#include <stddef.h>
+#include <stdint.h>
+
 #include "tvxserver/tvx_unicode.h"
 #include "unicode_tables.h"
+#include "utf8_codec.h"
 
 uint32_t TvxLookUpPair(const TvxCodePointPair* pairs, size_t count, uint32_t cp) {
   size_t low = 0;
@@ -123,41 +127,200 @@ int UNICODE_STRCMP(const UNICODE* a, const UNICODE* b) {
   return *a < *b ? -1 : (*a > *b ? 1 : 0);
 }
 
-/* Shared walk of STRICMP and STRNICMP; a negative budget means no limit. */
-static int CompareIgnoringCase(const char* a, const char* b, int budgetA, int budgetB,
-                               int limited) {
+/* ---- Case-insensitive comparison -------------------------------------------------- */
+
+static inline unsigned AsciiLower(unsigned c) {
+  return c - 'A' < 26u ? c + ('a' - 'A') : c;
+}
+
+/* Length of the leading run in which both texts hold the same ASCII letter up to case,
+ * byte by byte, stopping before position `limit`, the terminator of `a`, a non-ASCII
+ * byte in either text or the first difference. Reads no byte past a terminator. */
+static size_t AsciiPrefixBytewise(const unsigned char* a, const unsigned char* b, size_t n,
+                                  size_t limit) {
+  for (; n < limit; ++n) {
+    const unsigned x = a[n];
+    const unsigned y = b[n];
+    if (x == 0 || ((x | y) & 0x80) != 0) break;
+    if (x != y && AsciiLower(x) != AsciiLower(y)) break;
+  }
+  return n;
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+
+enum { kPageSize = 4096 };
+
+/* 1 when a block of `width` bytes at p would reach into the next page. */
+static inline int CrossesPage(const unsigned char* p, size_t width) {
+  return ((uintptr_t)p & (kPageSize - 1)) > kPageSize - width;
+}
+
+/* Stop mask of 32 bytes: bit i set where byte i of `a` is the terminator, either byte is
+ * not ASCII or the two differ up to case. */
+__attribute__((target("avx2"), always_inline)) static inline unsigned StopMaskAvx2(__m256i va,
+                                                                                 __m256i vb) {
+  const __m256i beforeA = _mm256_set1_epi8('A' - 1);
+  const __m256i afterZ = _mm256_set1_epi8('Z' + 1);
+  const __m256i caseBit = _mm256_set1_epi8(0x20);
+  /* Bytes from 0x80 up compare as negative and are never taken for capitals. */
+  const __m256i upperA = _mm256_and_si256(_mm256_cmpgt_epi8(va, beforeA), _mm256_cmpgt_epi8(afterZ, va));
+  const __m256i upperB = _mm256_and_si256(_mm256_cmpgt_epi8(vb, beforeA), _mm256_cmpgt_epi8(afterZ, vb));
+  const __m256i la = _mm256_or_si256(va, _mm256_and_si256(upperA, caseBit));
+  const __m256i lb = _mm256_or_si256(vb, _mm256_and_si256(upperB, caseBit));
+  const unsigned equal = (unsigned)_mm256_movemask_epi8(_mm256_cmpeq_epi8(la, lb));
+  const unsigned ends = (unsigned)_mm256_movemask_epi8(_mm256_cmpeq_epi8(va, _mm256_setzero_si256()));
+  const unsigned wide = (unsigned)_mm256_movemask_epi8(_mm256_or_si256(va, vb));
+  return ~equal | ends | wide;
+}
+
+/* The same run as AsciiPrefixBytewise without a limit, a block of bytes at a time. A block
+ * is loaded only when it lies inside the page of its first byte, which is at or before
+ * the terminator of its text, so no load can fault; bytes behind a terminator take no part
+ * in the result (the stop mask holds the terminator's position). Those loads are why
+ * AddressSanitizer is told not to check the ASCII walk; the character step that follows
+ * every run (CompareCharacter) is checked as usual. */
+__attribute__((target("avx2"), no_sanitize_address, always_inline)) static inline size_t
+AsciiPrefixAvx2(const unsigned char* a, const unsigned char* b) {
+  size_t n = 0;
+  for (;;) {
+    if (CrossesPage(a + n, 64) || CrossesPage(b + n, 64)) {
+      const size_t m = AsciiPrefixBytewise(a, b, n, n + 64);
+      if (m != n + 64) return m;
+      n = m;
+      continue;
+    }
+    const unsigned low = StopMaskAvx2(_mm256_loadu_si256((const __m256i*)(a + n)),
+                                      _mm256_loadu_si256((const __m256i*)(b + n)));
+    if (low != 0) return n + (size_t)__builtin_ctz(low);
+    const unsigned high = StopMaskAvx2(_mm256_loadu_si256((const __m256i*)(a + n + 32)),
+                                       _mm256_loadu_si256((const __m256i*)(b + n + 32)));
+    if (high != 0) return n + 32 + (size_t)__builtin_ctz(high);
+    n += 64;
+  }
+}
+
+__attribute__((no_sanitize_address, always_inline)) static inline size_t AsciiPrefixSse2(
+    const unsigned char* a, const unsigned char* b) {
+  const __m128i beforeA = _mm_set1_epi8('A' - 1);
+  const __m128i afterZ = _mm_set1_epi8('Z' + 1);
+  const __m128i caseBit = _mm_set1_epi8(0x20);
+  const __m128i zero = _mm_setzero_si128();
+  size_t n = 0;
+  for (;;) {
+    if (CrossesPage(a + n, 16) || CrossesPage(b + n, 16)) {
+      const size_t m = AsciiPrefixBytewise(a, b, n, n + 16);
+      if (m != n + 16) return m;
+      n = m;
+      continue;
+    }
+    const __m128i va = _mm_loadu_si128((const __m128i*)(a + n));
+    const __m128i vb = _mm_loadu_si128((const __m128i*)(b + n));
+    const __m128i upperA = _mm_and_si128(_mm_cmpgt_epi8(va, beforeA), _mm_cmpgt_epi8(afterZ, va));
+    const __m128i upperB = _mm_and_si128(_mm_cmpgt_epi8(vb, beforeA), _mm_cmpgt_epi8(afterZ, vb));
+    const __m128i la = _mm_or_si128(va, _mm_and_si128(upperA, caseBit));
+    const __m128i lb = _mm_or_si128(vb, _mm_and_si128(upperB, caseBit));
+    const unsigned equal = (unsigned)_mm_movemask_epi8(_mm_cmpeq_epi8(la, lb));
+    const unsigned ends = (unsigned)_mm_movemask_epi8(_mm_cmpeq_epi8(va, zero));
+    const unsigned wide = (unsigned)_mm_movemask_epi8(_mm_or_si128(va, vb));
+    const unsigned stop = (~equal & 0xFFFFu) | ends | wide;
+    if (stop != 0) return n + (size_t)__builtin_ctz(stop);
+    n += 16;
+  }
+}
+
+#endif
+
+/* Compares the characters at *a and *b and moves both past them; 0 when they are equal up
+ * to case. A text standing at its terminator is compared by that byte and never moved:
+ * its terminator only equals the other's terminator, never a character 0 written in a
+ * longer (overlong) form, which would move the walk past the end. */
+__attribute__((noinline)) static int CompareCharacter(const unsigned char** a,
+                                                      const unsigned char** b, int* sizeA,
+                                                      int* sizeB) {
+  const unsigned char ra = **a;
+  const unsigned char rb = **b;
+  UNICODE ca = 0;
+  UNICODE cb = 0;
+  int na = ra == 0 ? 0 : TvxDecode(&ca, *a);
+  int nb = rb == 0 ? 0 : TvxDecode(&cb, *b);
+  if (na > 0 && nb > 0) {
+    const UNICODE la = UNICODE_GetLowerCase(ca);
+    const UNICODE lb = UNICODE_GetLowerCase(cb);
+    if (la != lb) return la < lb ? -1 : 1;
+  } else {
+    if (ra != rb) return ra < rb ? -1 : 1;
+    na = nb = 1;
+  }
+  *a += na;
+  *b += nb;
+  *sizeA = na;
+  *sizeB = nb;
+  return 0;
+}
+
+/* The walk of STRICMP: runs of ASCII that agree up to case, the common case, go by the
+ * prefix function `Prefix`; every other character by CompareCharacter. The character step
+ * is kept out of line so that it is checked by AddressSanitizer like any other code. */
+#define TVX_STRICMP_WALK(Prefix)                                          \
+  for (;;) {                                                              \
+    const size_t same = Prefix(pa, pb);                                   \
+    pa += same;                                                           \
+    pb += same;                                                           \
+    if (*pa == 0 && *pb == 0) return 0;                                   \
+    int sizeA = 0;                                                        \
+    int sizeB = 0;                                                        \
+    const int order = CompareCharacter(&pa, &pb, &sizeA, &sizeB);         \
+    if (order != 0) return order;                                         \
+  }
+
+#if defined(__x86_64__) && defined(__GNUC__)
+__attribute__((target("avx2"), no_sanitize_address)) static int StricmpAvx2(
+    const unsigned char* pa, const unsigned char* pb) {
+  TVX_STRICMP_WALK(AsciiPrefixAvx2)
+}
+
+__attribute__((no_sanitize_address)) static int StricmpSse2(const unsigned char* pa,
+                                                            const unsigned char* pb) {
+  TVX_STRICMP_WALK(AsciiPrefixSse2)
+}
+#else
+static size_t AsciiPrefixPortable(const unsigned char* a, const unsigned char* b) {
+  return AsciiPrefixBytewise(a, b, 0, (size_t)-1);
+}
+#endif
+
+int STRICMP(const char* a, const char* b) {
   if (a == b) return 0;
   if (a == NULL) return -1;
   if (b == NULL) return 1;
-  while ((*a != '\0' || *b != '\0') && (!limited || budgetA > 0 || budgetB > 0)) {
-    UNICODE ca = 0;
-    UNICODE cb = 0;
-    int sizeA = UTF8_to_UNICODE(&ca, a);
-    int sizeB = UTF8_to_UNICODE(&cb, b);
-    if (sizeA > 0 && sizeB > 0) {
-      UNICODE la = UNICODE_GetLowerCase(ca);
-      UNICODE lb = UNICODE_GetLowerCase(cb);
-      if (la != lb) return la < lb ? -1 : 1;
-    } else {
-      unsigned char ra = (unsigned char)*a;
-      unsigned char rb = (unsigned char)*b;
-      if (ra != rb) return ra < rb ? -1 : 1;
-      sizeA = sizeB = 1;
-    }
-    a += sizeA;
-    b += sizeB;
+  const unsigned char* pa = (const unsigned char*)a;
+  const unsigned char* pb = (const unsigned char*)b;
+#if defined(__x86_64__) && defined(__GNUC__)
+  return __builtin_cpu_supports("avx2") ? StricmpAvx2(pa, pb) : StricmpSse2(pa, pb);
+#else
+  TVX_STRICMP_WALK(AsciiPrefixPortable)
+#endif
+}
+
+int STRNICMP(const char* a, const char* b, int count) {
+  if (a == b) return 0;
+  if (a == NULL) return -1;
+  if (b == NULL) return 1;
+  const unsigned char* pa = (const unsigned char*)a;
+  const unsigned char* pb = (const unsigned char*)b;
+  int budgetA = count;
+  int budgetB = count;
+  while ((*pa != 0 || *pb != 0) && (budgetA > 0 || budgetB > 0)) {
+    int sizeA = 0;
+    int sizeB = 0;
+    const int order = CompareCharacter(&pa, &pb, &sizeA, &sizeB);
+    if (order != 0) return order;
     budgetA -= sizeA;
     budgetB -= sizeB;
   }
   return 0;
-}
-
-int STRICMP(const char* a, const char* b) {
-  return CompareIgnoringCase(a, b, 0, 0, 0);
-}
-
-int STRNICMP(const char* a, const char* b, int count) {
-  return CompareIgnoringCase(a, b, count, count, 1);
 }
 
 int STRILSTR(const char* text, int textLength, const char* prefix, int prefixLength) {

@@ -3,23 +3,13 @@
 #include <string.h>
 
 #include "tvxserver/tvx_unicode.h"
+#include "utf8_codec.h"
 #include "utf8_walk.h"
 
 static int IsContinuation(unsigned char b) {
   return (b & 0xC0) == 0x80;
 }
 
-/* Size announced by a lead byte, 0 for a continuation byte, 0xFE or 0xFF. */
-static int LeadSize(unsigned char b) {
-  if (b < 0x80) return 1;
-  if (b < 0xC0) return 0;
-  if (b < 0xE0) return 2;
-  if (b < 0xF0) return 3;
-  if (b < 0xF8) return 4;
-  if (b < 0xFC) return 5;
-  if (b < 0xFE) return 6;
-  return 0;
-}
 
 /* 1 when none of the `size` bytes at text is the terminator (the first may be). */
 static int IsComplete(const unsigned char* text, int size) {
@@ -31,59 +21,30 @@ static int IsComplete(const unsigned char* text, int size) {
 
 int UTF8_GetCharacterSize(const char* lead) {
   if (lead == NULL) return 0;
-  return LeadSize((unsigned char)*lead);
+  return TvxLeadSize((unsigned char)*lead);
 }
 
 int UTF8_to_UNICODE(UNICODE* out, const char* text) {
   if (text == NULL) return 0;
-  const unsigned char* p = (const unsigned char*)text;
-  int size = LeadSize(p[0]);
-  if (size == 0) return 0;
-  UNICODE value = size == 1 ? p[0] : (UNICODE)(p[0] & (0x7F >> size));
-  for (int i = 1; i < size; ++i) {
-    if (!IsContinuation(p[i])) return 0;
-    value = (value << 6) | (p[i] & 0x3F);
-  }
-  if (out != NULL) *out = value;
+  UNICODE value = 0;
+  int size = TvxDecode(&value, (const unsigned char*)text);
+  if (size > 0 && out != NULL) *out = value;
   return size;
 }
 
 int UNICODE_to_UTF8(char* out, UNICODE cp) {
-  int size;
-  if (cp < 0x80) {
-    size = 1;
-  } else if (cp < 0x800) {
-    size = 2;
-  } else if (cp < 0x10000) {
-    size = 3;
-  } else if (cp < 0x200000) {
-    size = 4;
-  } else if (cp < 0x4000000) {
-    size = 5;
-  } else if (cp < 0x80000000u) {
-    size = 6;
-  } else {
-    return 0;
-  }
+  int size = TvxEncodedSize(cp);
+  if (size == 0) return 0;
   if (out != NULL) {
-    unsigned char* p = (unsigned char*)out;
-    if (size == 1) {
-      p[0] = (unsigned char)cp;
-    } else {
-      for (int i = size - 1; i > 0; --i) {
-        p[i] = (unsigned char)(0x80 | (cp & 0x3F));
-        cp >>= 6;
-      }
-      p[0] = (unsigned char)(((0xFF00u >> size) & 0xFF) | cp);
-    }
-    p[size] = 0;
+    TvxEncode((unsigned char*)out, cp, size);
+    out[size] = '\0';
   }
   return size;
 }
 
 int TvxNextCharacter(const char** text, UNICODE* cp) {
   while (**text != '\0') {
-    int size = UTF8_to_UNICODE(cp, *text);
+    int size = TvxDecode(cp, (const unsigned char*)*text);
     if (size > 0) {
       *text += size;
       return 1;
@@ -98,7 +59,7 @@ int UTF8_GetNumberOfUnicodes(const char* text) {
   const unsigned char* p = (const unsigned char*)text;
   int count = 0;
   while (*p != 0) {
-    int size = LeadSize(*p);
+    int size = TvxLeadSize(*p);
     if (size == 0) {
       ++p;
       continue;
@@ -114,7 +75,7 @@ int UTF8_GetNumberOfUnicodes(const char* text) {
 
 int UTF8_CopyCharacter_Forward(char* out, const char* text) {
   if (out == NULL) return 0;
-  int size = text == NULL ? 0 : LeadSize((unsigned char)*text);
+  int size = text == NULL ? 0 : TvxLeadSize((unsigned char)*text);
   if (size == 0 || !IsComplete((const unsigned char*)text, size)) {
     out[0] = '\0';
     return 0;
@@ -133,7 +94,7 @@ int UTF8_CopyCharacter_Backward(char* out, const char* end, int available) {
   for (int i = 1; i <= limit; ++i) {
     unsigned char b = e[-i];
     if (IsContinuation(b) || b >= 0xFE) continue;
-    int size = LeadSize(b);
+    int size = TvxLeadSize(b);
     if (size != i) return 0;
     memcpy(out, end - i, (size_t)i);
     out[i] = '\0';
@@ -149,8 +110,11 @@ int UTF8_GetSizesOfCharacters(int* sizes, const char* text, int length) {
   int remaining = length;
   while (remaining > 0 && *p != '\0') {
     /* The announced size is checked against the length before the bytes are read. */
-    int size = UTF8_GetCharacterSize(p);
-    if (size == 0 || size > remaining || UTF8_to_UNICODE(NULL, p) != size) return 0;
+    UNICODE ignored;
+    int size = TvxLeadSize((unsigned char)*p);
+    if (size == 0 || size > remaining || TvxDecode(&ignored, (const unsigned char*)p) != size) {
+      return 0;
+    }
     sizes[count++] = size;
     p += size;
     remaining -= size;

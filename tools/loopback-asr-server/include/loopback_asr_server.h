@@ -142,7 +142,9 @@ class LoopbackAsrServer {
 
   CallPlan NextPlan();
   int BeginCall();
-  void UpdateCall(int index, const CallRecord& record);
+  // Stores the handler's record of call `index`; the handler's list of packet sizes is
+  // only borrowed (it is the same list afterwards).
+  void UpdateCall(int index, CallRecord* record);
   void IdleWatch();
 
   ServerOptions options_;

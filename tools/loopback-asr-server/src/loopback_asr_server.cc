@@ -207,7 +207,7 @@ class LoopbackAsrServer::Service : public dict::DictService::Service {
           record.init = request.initevent();
           record.initProblems = CheckInit(record.init);
         }
-        owner_->UpdateCall(index, record);
+        owner_->UpdateCall(index, &record);
         finished = runSteps(Trigger::kInit, 0);
       } else if (request.has_audiodataevent()) {
         const auto& audio = request.audiodataevent();
@@ -215,12 +215,12 @@ class LoopbackAsrServer::Service : public dict::DictService::Service {
           ++record.audioPackets;
           record.packetBytes.push_back(audio.audiodata().size());
           DecodeUnits(decoder, audio.audiodata(), &record);
-          owner_->UpdateCall(index, record);
+          owner_->UpdateCall(index, &record);
           finished = runSteps(Trigger::kAudio, record.audioPackets);
         }
         if (audio.end() && !record.endReceived) {
           record.endReceived = true;
-          owner_->UpdateCall(index, record);
+          owner_->UpdateCall(index, &record);
           finished = runSteps(Trigger::kEnd, 0);
           if (!hanging) finished = true;
         }
@@ -235,7 +235,7 @@ class LoopbackAsrServer::Service : public dict::DictService::Service {
     if (decoder != nullptr) opus_decoder_destroy(decoder);
     record.ended = true;
     record.finalCode = result.error_code();
-    owner_->UpdateCall(index, record);
+    owner_->UpdateCall(index, &record);
     return result;
   }
 
@@ -309,10 +309,21 @@ int LoopbackAsrServer::BeginCall() {
   return record.index;
 }
 
-void LoopbackAsrServer::UpdateCall(int index, const CallRecord& record) {
+void LoopbackAsrServer::UpdateCall(int index, CallRecord* record) {
   std::lock_guard<std::mutex> lock(mutex_);
-  calls_[static_cast<size_t>(index - 1)] = record;
-  if (record.ended) --activeCalls_;
+  CallRecord& kept = calls_[static_cast<size_t>(index - 1)];
+  // The list of packet sizes only grows during a call: only its new entries are copied, so
+  // a call costs time in proportion to its packets, not to their square.
+  std::vector<size_t> sizes = std::move(kept.packetBytes);
+  std::vector<size_t> handlerSizes;
+  handlerSizes.swap(record->packetBytes);
+  kept = *record;
+  record->packetBytes.swap(handlerSizes);
+  if (sizes.size() > record->packetBytes.size()) sizes.clear();
+  sizes.insert(sizes.end(), record->packetBytes.begin() + static_cast<std::ptrdiff_t>(sizes.size()),
+               record->packetBytes.end());
+  kept.packetBytes = std::move(sizes);
+  if (record->ended) --activeCalls_;
   lastActivity_ = std::chrono::steady_clock::now();
   cond_.notify_all();
 }

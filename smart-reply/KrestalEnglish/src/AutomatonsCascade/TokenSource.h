@@ -2,8 +2,10 @@
 #define KRESTAL_AUTOMATONS_CASCADE_TOKEN_SOURCE_H
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
+#include "Token/InvariantCheck.h"
 #include "Token/TokenDoc.h"
 #include "Token/TokenFactory.h"
 
@@ -43,16 +45,48 @@ class TokenSource {
 
   virtual void add_token(Token* token);
 
+  // What the cascade's start test reads of a token: the number of symbols at its position 0
+  // (-1 when it has no positions) and the first kInline of them.
+  struct FirstSymbols {
+    static const int kInline = 4;
+    int count;
+    int symbols[kInline];
+  };
+  // Those of token number index of the current layer, recorded when the token entered the
+  // source (tokens do not change while the cascade runs), so reading them touches no token.
+  FirstSymbols first_symbols(size_t index) const {
+    OXA_CHECK(index < current_layer_tokens);
+    return first_symbols_[index];
+  }
+
   const std::vector<Token*>& get_tokens() const { return tokens; }
   size_t get_current_layer_tokens() const { return current_layer_tokens; }
   Token* get_beginning_sentinel() const { return beginning_sentinel; }
   Token* get_end_sentinel() const { return end_sentinel; }
 
  private:
+  // A position in `tokens` with the token's begin and end packed into one number that orders
+  // as (begin, end) does.
+  struct SortEntry {
+    uint64_t key;
+    size_t index;
+  };
+  // Appends token's packed position and first symbols to the lists kept beside `tokens`.
+  void describe(const Token* token);
+
   Token* beginning_sentinel;
   Token* end_sentinel;
   std::vector<Token*> tokens;
   unsigned current_layer_tokens;
+  // Entry for entry beside `tokens`: packed positions and first symbols, so that sorting a
+  // layer and testing start tokens read no token.
+  std::vector<uint64_t> keys_;
+  std::vector<FirstSymbols> first_symbols_;
+  // Scratch space of next_layer, kept to save allocations.
+  std::vector<SortEntry> order_;
+  std::vector<Token*> sorted_tokens_;
+  std::vector<uint64_t> sorted_keys_;
+  std::vector<FirstSymbols> sorted_first_symbols_;
 };
 
 }  // namespace oxa

@@ -25,6 +25,62 @@ bool grows_too_fast(size_t previous, size_t size) {
   return (static_cast<unsigned __int128>(size) << shift) >=
          mantissa * static_cast<unsigned __int128>(previous);
 }
+
+// The symbols on which a state moves, as NondeterministicAutomatonRunner::consume reads its
+// transitions: the first transition of a symbol decides, and its destination -1 means no move.
+// A state with a wildcard move moves on everything.
+class StateMoves {
+ public:
+  explicit StateMoves(const Automaton::State& state) : any_(state.wildcard_destination != -1) {
+    if (any_) return;
+    const std::vector<std::pair<int, int>>& transitions = state.transitions;
+    // (symbol, index) pairs sorted: the first of each symbol's run is its first transition.
+    std::vector<std::pair<int, size_t>> order;
+    order.reserve(transitions.size());
+    for (size_t k = 0; k < transitions.size(); ++k) order.emplace_back(transitions[k].first, k);
+    std::sort(order.begin(), order.end());
+    for (size_t k = 0; k < order.size(); ++k) {
+      if (k > 0 && order[k].first == order[k - 1].first) continue;
+      if (transitions[order[k].second].second != -1) symbols_.push_back(order[k].first);
+    }
+  }
+
+  // False when a pawn standing in the state dies on the token at once: it moves on none of
+  // the symbols of the token's first position. A token without positions is left to the
+  // runner. The token is number index of the source's current layer.
+  bool may_move(const TokenSource& source, size_t index) const {
+    if (any_) return true;
+    const TokenSource::FirstSymbols first = source.first_symbols(index);
+    if (first.count < 0) return true;
+    if (first.count <= TokenSource::FirstSymbols::kInline) {
+      for (int k = 0; k < first.count; ++k) {
+        if (moves_on(first.symbols[k])) return true;
+      }
+      return false;
+    }
+    for (int symbol : (*source.get_token(index)->symbols())[0]) {
+      if (moves_on(symbol)) return true;
+    }
+    return false;
+  }
+
+ private:
+  static const size_t kLinearSearch = 16;  // up to this many symbols a scan beats a search
+
+  bool moves_on(int symbol) const {
+    if (symbols_.size() > kLinearSearch) {
+      return std::binary_search(symbols_.begin(), symbols_.end(), symbol);
+    }
+    for (int moving : symbols_) {
+      if (moving == symbol) return true;
+    }
+    return false;
+  }
+
+  bool any_;
+  std::vector<int> symbols_;  // sorted
+};
+
 }  // namespace
 
 TransducerCascadeRunner::TransducerCascadeRunner(TokenSource* source_, TokenFactory* factory_)
@@ -66,7 +122,7 @@ void TransducerCascadeRunner::process(const Automatons_ptr& automata, TokenFacto
 void TransducerCascadeRunner::transduce(const std::shared_ptr<Automaton>& automaton) {
   // An automaton without states has no start state and matches nothing.
   if (automaton->states.empty()) return;
-  PawnFactory pawn_factory;
+  pawn_factory.reset();
   NondeterministicAutomatonRunner runner(automaton, factory, &pawn_factory);
   current_pawns = &pawns_a;
   next_pawns = &pawns_b;
@@ -76,7 +132,11 @@ void TransducerCascadeRunner::transduce(const std::shared_ptr<Automaton>& automa
   const size_t layer_size = source->get_current_layer_tokens();
   if (layer_size < 3) return;
   std::vector<int> following;
+  // Most tokens start no path: a start pawn that dies on its first token emits nothing and
+  // leaves no pawn behind, so those starts are passed over without making one.
+  const StateMoves start_moves(automaton->states[0]);
   for (size_t j = 1; j + 1 < layer_size; ++j) {
+    if (!start_moves.may_move(*source, j)) continue;
     Pawn* start = pawn_factory.make();
     start->position = static_cast<int>(j);
     pawn_transition(static_cast<int>(j), runner, start);

@@ -46,6 +46,9 @@ class TransducerCascadeRunner {
   std::vector<Pawn*> pawns_b;
   std::vector<Pawn*>* current_pawns;
   std::vector<Pawn*>* next_pawns;
+  // The pawn pool of every automaton of the run, reset before each: its first block (10000
+  // pawns) is made once per run rather than once per automaton.
+  PawnFactory pawn_factory;
 };
 
 // The tokens that pawn's state emits: one per exit prototype, over the span of the pawn's path,

@@ -11,10 +11,15 @@ namespace {
 const char kEmoticonPattern[] =
     R"re((([<>]?[:;=8][\-o\']?[\)\]\(\[dDpP\/\:\}\{@\|\*\\])|([\)\]\(\[dDpP\/\:\}\{@\|\*\\][\-o\']?[:;=8][<>]?)|(<3)))re";
 
+const RE2& emoticon_pattern() {
+  static const RE2 pattern(kEmoticonPattern);
+  return pattern;
+}
+
 }  // namespace
 
 EmoticonAnnotator::EmoticonBoundFactory::EmoticonBoundFactory(const char* text)
-    : text_(text), match_start_(text), match_length_(0), pattern_(kEmoticonPattern) {}
+    : text_(text), match_start_(text), match_length_(0), pattern_(emoticon_pattern()) {}
 
 EmoticonAnnotator::Bounds EmoticonAnnotator::EmoticonBoundFactory::create_emoticons_bounds() {
   Bounds bounds;

@@ -30,7 +30,9 @@ class EmoticonAnnotator : public NLPModule {
     const char* text_;
     const char* match_start_;
     int match_length_;
-    RE2 pattern_;
+    // The pattern is compiled once per process and shared: compiling it per message cost
+    // more than the search. RE2 objects are safe to use from several threads.
+    const RE2& pattern_;
   };
 
   // Appends one emoticon token per emoticon, after the tokens already in the list.

@@ -45,7 +45,12 @@ void GapFiller::Runner::forward_step() {
 }
 
 void GapFiller::Runner::backword_step() {
-  std::sort(boundries_.begin(), boundries_.end());
+  // The list is the sorted list of the forward step followed by the boundaries of its
+  // fillers: those few are sorted and merged in. Equal boundaries are alike in every field,
+  // so this gives the list a full sort would.
+  const auto sorted_end = std::is_sorted_until(boundries_.begin(), boundries_.end());
+  std::sort(sorted_end, boundries_.end());
+  std::inplace_merge(boundries_.begin(), sorted_end, boundries_.end());
   const size_t n_boundries = boundries_.size();
   OXA_CHECK(n_boundries > 0);
   int prev_begin = boundries_[n_boundries - 1].pos;
@@ -68,7 +73,7 @@ void GapFiller::run(TokenFactory* factory, TokenDoc_ptr doc) const {
   runner.build_boundries();
   runner.forward_step();
   runner.backword_step();
-  std::sort(doc->tokens.begin(), doc->tokens.end(), cmp_token_ptrs);
+  std::sort(doc->tokens.begin(), doc->tokens.end(), TokenPositionOrder());
 }
 
 }  // namespace oxa

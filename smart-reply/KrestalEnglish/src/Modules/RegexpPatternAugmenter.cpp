@@ -91,22 +91,22 @@ std::shared_ptr<RegexpPatternAugmenter> RegexpPatternAugmenter::from_regexp_patt
   return augmenter;
 }
 
-void RegexpPatternAugmenter::run(TokenFactory* factory, TokenDoc_ptr doc) const {
-  for (const auto& pattern : patterns_) run_mapper(factory, doc->text, pattern, &doc->tokens);
+namespace {
+
+// The match context (with the augmenter's JIT stack) and match data of one search; false
+// when either cannot be made.
+bool prepare(pcre2_jit_stack* jit_stack, MatchResources* resources) {
+  resources->context = pcre2_match_context_create(nullptr);
+  if (resources->context == nullptr) return false;
+  pcre2_jit_stack_assign(resources->context, nullptr, jit_stack);
+  resources->data = pcre2_match_data_create(1, nullptr);
+  return resources->data != nullptr;
 }
 
-void RegexpPatternAugmenter::run_mapper(TokenFactory* factory, const std::string& text,
-                                        const CompiledPattern& pattern,
-                                        std::vector<Token*>* out) const {
-  // The JIT matcher never checks the subject: text that is not valid UTF-8 is not matched.
-  if (!is_valid_utf8(text)) return;
-  MatchResources resources;
-  resources.context = pcre2_match_context_create(nullptr);
-  if (resources.context == nullptr) return;
-  pcre2_jit_stack_assign(resources.context, nullptr, jit_stack_);
-  resources.data = pcre2_match_data_create(1, nullptr);
-  if (resources.data == nullptr) return;
-
+// Appends the tokens of all matches of one pattern in text, which is valid UTF-8.
+void append_matches(TokenFactory* factory, const std::string& text,
+                    const RegexpPatternAugmenter::CompiledPattern& pattern,
+                    const MatchResources& resources, std::vector<Token*>* out) {
   const PCRE2_SPTR subject = reinterpret_cast<PCRE2_SPTR>(text.data());
   PCRE2_SIZE start = 0;
   for (;;) {
@@ -130,6 +130,29 @@ void RegexpPatternAugmenter::run_mapper(TokenFactory* factory, const std::string
       out->push_back(token);
     }
   }
+}
+
+}  // namespace
+
+void RegexpPatternAugmenter::run(TokenFactory* factory, TokenDoc_ptr doc) const {
+  // What run_mapper does for each pattern, with the text checked and the match resources
+  // made once for all patterns instead of once per pattern.
+  if (!is_valid_utf8(doc->text)) return;
+  MatchResources resources;
+  if (!prepare(jit_stack_, &resources)) return;
+  for (const auto& pattern : patterns_) {
+    append_matches(factory, doc->text, pattern, resources, &doc->tokens);
+  }
+}
+
+void RegexpPatternAugmenter::run_mapper(TokenFactory* factory, const std::string& text,
+                                        const CompiledPattern& pattern,
+                                        std::vector<Token*>* out) const {
+  // The JIT matcher never checks the subject: text that is not valid UTF-8 is not matched.
+  if (!is_valid_utf8(text)) return;
+  MatchResources resources;
+  if (!prepare(jit_stack_, &resources)) return;
+  append_matches(factory, text, pattern, resources, out);
 }
 
 }  // namespace oxa

@@ -40,10 +40,7 @@ void Token::add_feature_value(FeatureSet::FeatureType ft, int value) {
   }
 }
 
-bool cmp_token_ptrs(Token* const& a, Token* const& b) {
-  if (a->begin != b->begin) return a->begin < b->begin;
-  return a->end < b->end;
-}
+bool cmp_token_ptrs(Token* const& a, Token* const& b) { return TokenPositionOrder()(a, b); }
 
 }  // namespace oxa
 }  // namespace vrmal

@@ -53,6 +53,15 @@ typedef Token* TokenPtr;
 // Strict weak order by begin, then by end.
 bool cmp_token_ptrs(Token* const& a, Token* const& b);
 
+// The same order as a function object, which the sorting algorithms inline (a function
+// pointer costs a call per comparison).
+struct TokenPositionOrder {
+  bool operator()(const Token* a, const Token* b) const {
+    if (a->begin != b->begin) return a->begin < b->begin;
+    return a->end < b->end;
+  }
+};
+
 }  // namespace oxa
 }  // namespace vrmal
 }  // namespace qzu

@@ -210,6 +210,30 @@ TEST_F(CascadeTest, OnlyTheFirstExplicitMoveOnASymbolCountsAndMinusOneMeansNone)
   EXPECT_EQ(over(typed("wildcard"), token), 1u);
 }
 
+// Start tokens are passed over only when the start state cannot move on them: a later -1
+// does not undo the first move on a symbol, and any symbol of the token's first list may move.
+TEST_F(CascadeTest, StartsOnEverySymbolTheStartStateMovesOn) {
+  set_text("ab cd");
+  Token* plain = word(0, 2);
+  Token* classed = word(3, 5);
+  classed->add_feature_value(FeatureSet::ID, 700);  // first list {word, 700}
+  AutomatonBuilder automaton = rules.add_automaton();
+  for (int i = 0; i < 4; ++i) automaton.add_state();
+  automaton.transition(0, 700, 1).transition(0, 700, -1).transition(0, 999, -1);
+  automaton.transition(1, ANY, 2);
+  automaton.exit_token(2, rule_token("classed", 602, 2));
+  AutomatonBuilder second = rules.add_automaton();
+  for (int i = 0; i < 3; ++i) second.add_state();
+  second.transition(0, 999, 1).transition(0, WORD, 1).transition(1, ANY, 2);
+  second.exit_token(2, rule_token("any word", 603, 2));
+  run();
+  ASSERT_EQ(typed("classed").size(), 1u);
+  EXPECT_EQ(over(typed("classed"), classed), 1u);
+  ASSERT_EQ(typed("any word").size(), 2u);
+  EXPECT_EQ(over(typed("any word"), plain), 1u);
+  EXPECT_EQ(over(typed("any word"), classed), 1u);
+}
+
 TEST_F(CascadeTest, ThreeLevelsEachSeeingOnlyWhatEarlierAutomataEmitted) {
   set_text("a b");
   Token* a = word(0, 1);

@@ -1,5 +1,7 @@
 #include "Encryptor.h"
 
+#include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -56,25 +58,71 @@ int Encryptor::safeAdd(char c, int k) const {
   return static_cast<int>((value + static_cast<unsigned>(k) + 255u) % 255u);
 }
 
+namespace {
+
+// Sixteen bytes handled side by side (the compiler's vector extension: one SIMD register
+// where the target has them, plain bytes otherwise).
+typedef unsigned char Bytes16 __attribute__((vector_size(16)));
+
+// (x + a) mod 255 for bytes x in 0..255 and a in 0..254: the sum lies in 0..509, so one
+// subtraction of 255 at most. In bytes: t = x + a mod 256 carries when the sum is 256 or
+// more (then the result is t + 1); a sum of exactly 255 gives t = 255 (then the result is 0).
+inline unsigned char addMod255(unsigned char x, unsigned char a) {
+  const unsigned sum = static_cast<unsigned>(x) + a;
+  return static_cast<unsigned char>(sum >= 255u ? sum - 255u : sum);
+}
+
+inline Bytes16 addMod255(Bytes16 x, Bytes16 a) {
+  const Bytes16 t = x + a;
+  const Bytes16 carry = reinterpret_cast<Bytes16>(t < x);  // 0xFF where the sum passed 255
+  const Bytes16 u = t - carry;
+  return u - reinterpret_cast<Bytes16>(u == 0xFF);         // 255 wraps to 0
+}
+
+// out[i] = (in[i] + addends[i % period]) mod 255 for i < length. `addends` holds
+// `stride` bytes, a whole number of periods, so the pattern restarts at every stride.
+void addStream(const unsigned char* in, unsigned char* out, size_t length,
+               const unsigned char* addends, size_t stride) {
+  size_t i = 0;
+  while (i < length) {
+    const size_t block = std::min(stride, length - i);
+    size_t k = 0;
+    for (; k + 16 <= block; k += 16) {
+      Bytes16 x, a;
+      std::memcpy(&x, in + i + k, 16);
+      std::memcpy(&a, addends + k, 16);
+      const Bytes16 y = addMod255(x, a);
+      std::memcpy(out + i + k, &y, 16);
+    }
+    for (; k < block; ++k) out[i + k] = addMod255(in[i + k], addends[k]);
+    i += block;
+  }
+}
+
+}  // namespace
+
 char* Encryptor::transform(const char* data, unsigned length, int direction) const {
   if (mode == kKeyedMode && key.empty() && length > 0) {
     throw std::out_of_range("Encryptor: empty key");
   }
   char* out = new char[static_cast<size_t>(length) + 1];
-  const size_t keyLength = key.size();
-  size_t keyPosition = 0;
-  for (unsigned i = 0; i < length; ++i) {
-    int k = shift;
-    if (mode == kKeyedMode) {
-      k = static_cast<unsigned char>(key[keyPosition]);
-      if (++keyPosition == keyLength) keyPosition = 0;
-    }
-    // (byte + k) mod 255 for k in -255..255, without a division.
-    unsigned sum = static_cast<unsigned char>(data[i]) + static_cast<unsigned>(direction * k) + 255u;
-    while (sum >= 255u) sum -= 255u;
-    out[i] = static_cast<char>(sum);
-  }
   out[length] = '\0';
+  if (length == 0) return out;
+  // The amount added to each byte, (direction * k) mod 255 in 0..254, laid out over a
+  // whole number of key periods (about 1 KB where the data is that long), so the inner loop
+  // runs over long stretches without a key position of its own.
+  const size_t period = mode == kKeyedMode ? key.size() : 1;
+  const size_t periods = std::max<size_t>(1, std::min<size_t>(length, 1024) / period);
+  std::vector<unsigned char> addends(period * periods);
+  for (size_t p = 0; p < period; ++p) {
+    const int k = mode == kKeyedMode ? static_cast<unsigned char>(key[p]) : shift;
+    addends[p] = static_cast<unsigned char>((direction * k + 255) % 255);
+  }
+  for (size_t filled = period; filled < addends.size(); filled *= 2) {
+    std::memcpy(addends.data() + filled, addends.data(), std::min(filled, addends.size() - filled));
+  }
+  addStream(reinterpret_cast<const unsigned char*>(data), reinterpret_cast<unsigned char*>(out),
+            length, addends.data(), addends.size());
   return out;
 }
 
