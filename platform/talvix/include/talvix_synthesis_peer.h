@@ -39,7 +39,8 @@ struct SynthesisPlan {
 
   Coding coding = Coding::kAsAccepted;
   // Byte counts of the replies' data, used in turn and then from the start again; the
-  // default cuts inside headers and payloads and leaves odd PCM bytes.
+  // default cuts inside headers and payloads and leaves odd PCM bytes. An Opus reply is
+  // lengthened where needed so that it completes at least one packet.
   std::vector<size_t> replySizes = {1, 7, 13, 50, 301, 5, 977, 2048, 3, 4096};
   int frameSamples = 480;  // Opus frame: 20 ms at 24000 Hz
   int bitRate = 24000;

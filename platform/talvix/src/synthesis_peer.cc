@@ -187,6 +187,13 @@ void SynthesisPeer::Process(Delivery& delivery, const Map& body) {
     }
 
     reply["accept"] = plan.accept.empty() ? ReplyAccept(request.opus, plan.bitRate) : plan.accept;
+    // Where each Opus packet ends: every reply completes at least one packet, as the client
+    // needs, wherever else it is cut.
+    std::vector<size_t> packetEnds;
+    for (size_t at = 0, i = 0; i < request.packets.size(); ++i) {
+      at += 12 + request.packets[i].payload.size();
+      packetEnds.push_back(at);
+    }
     size_t pos = 0;
     size_t turn = 0;
     int posted = 0;
@@ -194,6 +201,10 @@ void SynthesisPeer::Process(Delivery& delivery, const Map& body) {
     while (pos < request.wire.size() && !(stalls && posted >= plan.stallAfterReplies)) {
       size_t take = plan.replySizes.empty() ? request.wire.size()
                                             : plan.replySizes[turn++ % plan.replySizes.size()];
+      if (request.opus) {
+        auto next = std::upper_bound(packetEnds.begin(), packetEnds.end(), pos);
+        if (next != packetEnds.end()) take = std::max(take, *next - pos);
+      }
       take = std::max<size_t>(1, std::min(take, request.wire.size() - pos));
       const bool lastBytes = pos + take == request.wire.size();
       reply["islast"] = lastBytes && !plan.emptyLastReply ? "true" : "false";
