@@ -121,6 +121,8 @@ struct Call {
   int number = 0;       // log level, time-out, prepare kind or send length
   Map params;           // open parameters; prepare: its map a merged with c
   Map out;              // open: the answer it returned
+  bool useProxy = false;  // open: its two flags
+  bool noProxy = false;
   std::string data;     // send: the packet bytes
   bool threw = false;   // the call ended with an exception
 };

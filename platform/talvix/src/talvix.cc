@@ -288,6 +288,8 @@ void Talvix::Talvix_open(Map params, Map& out, bool useProxy, bool noProxy) {
   Core& core = *state_->core;
   Call call;
   call.params = params;
+  call.useProxy = useProxy;
+  call.noProxy = noProxy;
   Forward(core, Op::kOpen, call, [&](Call& c) {
     core.SetAccepting(true);
     core.PeerFor(0)->Open(core, params, out, useProxy, noProxy);
