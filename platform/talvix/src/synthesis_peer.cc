@@ -273,3 +273,8 @@ std::vector<int16_t> SynthesisPeer::Speak(const std::string& text, const std::st
 }
 
 }  // namespace talvix_testing
+
+// ThreadSanitizer: when espeak-ng or sox ends, the event loop library's own SIGCHLD handler
+// (not instrumented) runs on whichever thread the signal reaches and sets errno; only reports
+// whose frames lie in that library are suppressed.
+extern "C" const char* __tsan_default_suppressions() { return "signal:libecore.so\n"; }
