@@ -522,6 +522,10 @@ void TalvixWrapper::resultASR(const std::string&, int, Map result) {
 
   if (r != nullptr && !err.empty() && err != "0") {
     r->transportFailed();
+    // The error item goes to the result thread before the listener hears of
+    // the error: a host that starts the next recognition at once empties the
+    // queue after it, so no stale item of this request blocks the next one.
+    queueItem(Map());
     if (err == "612") {
       r->notifyError("612: ASR timed out");
       TLOG(kTag, "ASR timeout");
@@ -532,7 +536,6 @@ void TalvixWrapper::resultASR(const std::string&, int, Map result) {
       r->notifyError("Unknown error " + err);
       TLOGE(kTag, "Unknown error %s", err.c_str());
     }
-    queueItem(Map());
     return;
   }
   if (!isOpened() || r == nullptr) return;
