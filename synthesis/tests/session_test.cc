@@ -52,6 +52,8 @@ class SessionTest : public ::testing::Test {
     });
     talvix_testing::SetOpenKind(8);
     Configure(TVXSERVER_CODEC_OPUS);
+    // Far beyond any test's run; the tests of the time-out set their own.
+    ASSERT_EQ(TvxServer_SetQOSTimeOut(60.0f), 0);
   }
 
   void TearDown() override {
@@ -185,6 +187,12 @@ TEST_F(SessionTest, FiveFailedStreamStartsThenTheTimeOut) {
   ASSERT_EQ(TvxServer_SetQOSTimeOut(0.3f), 0);
   ASSERT_EQ(TvxServer_SynthesizeStart("never spoken"), 0);
   const auto started = Clock::now();
+  // The attempts run on the session thread; the time-out only fires once the loop turns.
+  const auto deadline = started + std::chrono::seconds(10);
+  while (pServer->sessionRunning.load() && Clock::now() < deadline) std::this_thread::yield();
+  ASSERT_FALSE(pServer->sessionRunning.load());
+  EXPECT_EQ(pServer->sessionState.load(), 0);
+  EXPECT_EQ(pServer->streamState.load(), 2);
   const Outcome outcome = Collect();
   EXPECT_EQ(outcome.result, TVXSERVER_DATA_TIMED_OUT);
   EXPECT_GE(Clock::now() - started, std::chrono::milliseconds(250));
@@ -202,7 +210,6 @@ TEST_F(SessionTest, FiveFailedStreamStartsThenTheTimeOut) {
 
 TEST_F(SessionTest, FailedOpenEndsTheSynthesisAtOnce) {
   talvix_testing::ScriptFaults(Op::kOpen, {Fault{false, true}});
-  ASSERT_EQ(TvxServer_SetQOSTimeOut(60.0f), 0);
   ASSERT_EQ(TvxServer_SynthesizeStart("never spoken"), 0);
   EXPECT_EQ(Collect(std::chrono::seconds(10)).result, TVXSERVER_DATA_TIMED_OUT);
   EXPECT_EQ(talvix_testing::CallsOf(Op::kPrepare).size(), 0u);
@@ -216,14 +223,16 @@ TEST_F(SessionTest, RefusedOrStalledSynthesis) {
     bool refuse;
     SynthesisPlan::BadLength badLength;
     int stallAfter;
+    float timeOut;
     int result;
   } cases[] = {
-      {"server refuses", 1, true, SynthesisPlan::BadLength::kNone, -1, TVXSERVER_DATA_FAILED},
-      {"payload length over the limit", 2, false, SynthesisPlan::BadLength::kOversized, -1,
+      {"server refuses", 1, true, SynthesisPlan::BadLength::kNone, -1, 60.0f,
        TVXSERVER_DATA_FAILED},
-      {"no reply, level 1", 1, false, SynthesisPlan::BadLength::kNone, 0,
+      {"payload length over the limit", 2, false, SynthesisPlan::BadLength::kOversized, -1,
+       60.0f, TVXSERVER_DATA_FAILED},
+      {"no reply, level 1", 1, false, SynthesisPlan::BadLength::kNone, 0, 0.3f,
        TVXSERVER_DATA_TIMED_OUT},
-      {"some replies, level 2", 2, false, SynthesisPlan::BadLength::kNone, 3,
+      {"some replies, level 2", 2, false, SynthesisPlan::BadLength::kNone, 3, 0.3f,
        TVXSERVER_DATA_TIMED_OUT},
   };
   for (const Case& c : cases) {
@@ -238,7 +247,7 @@ TEST_F(SessionTest, RefusedOrStalledSynthesis) {
     plan.stallAfterReplies = c.stallAfter;
     peer_->SetPlan(plan);
     ASSERT_EQ(TvxServer_SetQOSLevel(c.level), 0);
-    ASSERT_EQ(TvxServer_SetQOSTimeOut(0.3f), 0);
+    ASSERT_EQ(TvxServer_SetQOSTimeOut(c.timeOut), 0);
     ASSERT_EQ(TvxServer_SynthesizeStart("text"), 0);
     const Outcome outcome = Collect();
     EXPECT_EQ(outcome.result, c.result);
@@ -263,6 +272,18 @@ TEST_F(SessionTest, NoTimeOutOnceDeliveryHasBegun) {
   ASSERT_EQ(TvxServer_SetQOSLevel(0), 0);
   ASSERT_EQ(TvxServer_SetQOSTimeOut(0.1f), 0);
   ASSERT_EQ(TvxServer_SynthesizeStart("text"), 0);
+  ASSERT_TRUE(peer_->WaitForRequests([](const auto& requests) { return !requests.empty(); }));
+  // Delivery begins before the event loop gets a chance to run the timer.
+  int delivered = 0;
+  const auto deadline = Clock::now() + std::chrono::seconds(10);
+  while (delivered == 0 && Clock::now() < deadline) {
+    int16_t* out = nullptr;
+    int32_t samples = 0;
+    ASSERT_EQ(TvxServer_GetSynthesizedData(&out, &samples) % 2, 0);  // 0 or 2
+    if (out != nullptr) ++delivered;
+    std::free(out);
+  }
+  ASSERT_EQ(delivered, 1);
   // Runs well past the time-out: the stream keeps waiting for audio.
   const Outcome outcome = Collect(std::chrono::milliseconds(600));
   EXPECT_EQ(outcome.result, -1);
