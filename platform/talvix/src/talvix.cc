@@ -50,6 +50,7 @@ struct Registry {
   std::map<Op, int> stalled;
   unsigned long releaseGeneration = 0;
   std::vector<Call> calls;
+  unsigned long callsGeneration = 0;  // grows at every Reset()
   int created = 0;
   int live = 0;
   int nextId = 1;
@@ -82,10 +83,22 @@ Fault TakeFault(Op op) {
   return fault;
 }
 
-void Record(Call call) {
+// Records a call as it begins (so that a test which sees its effects also
+// sees the call); returns its place and the record's generation.
+std::pair<size_t, unsigned long> Record(const Call& call) {
   Registry& r = registry();
   std::lock_guard<std::mutex> lock(r.mutex);
-  r.calls.push_back(std::move(call));
+  r.calls.push_back(call);
+  return {r.calls.size() - 1, r.callsGeneration};
+}
+
+// Fills in what the call's end showed: the open's answer, an exception.
+void Complete(std::pair<size_t, unsigned long> place, const Call& call) {
+  Registry& r = registry();
+  std::lock_guard<std::mutex> lock(r.mutex);
+  if (place.second != r.callsGeneration || place.first >= r.calls.size()) return;
+  r.calls[place.first].out = call.out;
+  r.calls[place.first].threw = call.threw;
 }
 
 }  // namespace
@@ -235,16 +248,17 @@ template <typename Body>
 void Forward(Core& core, Op op, Call call, Body body) {
   call.client = core.info.id;
   call.op = op;
+  const auto place = Record(call);
   try {
     const Fault fault = TakeFault(op);
     if (fault.fail) throw TalvixError(TalvixError::kFailed, fault.text);
     if (!fault.emptyOpen) body(call);
   } catch (...) {
     call.threw = true;
-    Record(std::move(call));
+    Complete(place, call);
     throw;
   }
-  Record(std::move(call));
+  Complete(place, call);
 }
 
 }  // namespace
@@ -421,6 +435,7 @@ void Reset() {
   ++r.releaseGeneration;
   r.changed.notify_all();
   r.calls.clear();
+  ++r.callsGeneration;
   r.created = 0;
 }
 

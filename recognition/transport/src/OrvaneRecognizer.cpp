@@ -117,6 +117,7 @@ void OrvaneRecognizer::startProcessingAudio(Config* config) {
   mConfig = config;
   setAsrMode();
   clearCancelled();
+  acceptAudio();
 
   AudioProcessorConfig audio;
   audio.samplingRate = mConfig->getSamplingRate();
@@ -176,7 +177,31 @@ void OrvaneRecognizer::startProcessingAudio(Config* config) {
   }
 }
 
+void OrvaneRecognizer::reportError(const std::string& text) {
+  {
+    std::lock_guard<std::mutex> gate(mAudioGateMutex);
+    mDropAudio = true;
+  }
+  notifyError(text);  // empties the audio queue after the mark
+}
+
+void OrvaneRecognizer::appendCallerAudio(AudioBufferNode* node) {
+  std::unique_lock<std::mutex> gate(mAudioGateMutex);
+  if (mDropAudio) {
+    gate.unlock();
+    delete node;
+    return;
+  }
+  appendAudio(node);
+}
+
+void OrvaneRecognizer::acceptAudio() {
+  std::lock_guard<std::mutex> gate(mAudioGateMutex);
+  mDropAudio = false;
+}
+
 void OrvaneRecognizer::stopProcessingAudio() {
+  acceptAudio();
   completeAudio();
   TLOG(kTag, "stopProcessingAudio()");
 }
@@ -188,6 +213,7 @@ void OrvaneRecognizer::cancelProcessingAudio() {
 }
 
 void OrvaneRecognizer::abort() {
+  acceptAudio();
   cancelProcessingAudio();
   if (getState() != IDLE) {
     setCancelled();
@@ -486,7 +512,7 @@ void OrvaneCmdHandler::start(Cmd*) {
     case IDLE:
       if (!r->talvixOpen(&silentFailure)) {
         TLOGE(kHandlerTag, "start() IDLE open failed ");
-        if (silentFailure) r->notifyError(kOpenFailedText);
+        if (silentFailure) r->reportError(kOpenFailedText);
         break;
       }
       TLOG(kHandlerTag, "start() IDLE open success");
@@ -501,7 +527,7 @@ void OrvaneCmdHandler::start(Cmd*) {
       break;
     case OPENED:
       if (!r->talvixOpen(&silentFailure)) {
-        if (silentFailure) r->notifyError(kOpenFailedText);
+        if (silentFailure) r->reportError(kOpenFailedText);
         break;
       }
       if (r->talvixPrepare()) r->setState(PREPARED);

@@ -89,6 +89,8 @@ class OrvaneRecognizer : public Recognizer {
   void cancelProcessingAudio();
   void reset();
   void shutdown();
+  // Lets caller audio into the queue again (a stop, cancel or start).
+  void acceptAudio();
   // Releases the instances dropped by abort.
   void reapDroppedInstances();
   // After a transport error in a result: true once; the current instance's
@@ -107,6 +109,13 @@ class OrvaneRecognizer : public Recognizer {
   // instance the recognizer no longer lists.
   void setAvailableInstance(TalvixWrapper* instance);
   void setPendingOpen(unsigned long thread) { mPendingOpen.store(thread); }
+  // Ends the running recognition with an error: from now until the caller
+  // stops, cancels or starts again, audio it sends belongs to the failed
+  // recognition and is dropped; then the audio and the listener are told
+  // (notifyError).
+  void reportError(const std::string& text);
+  // Appends one block of caller audio unless the recognition has failed.
+  void appendCallerAudio(AudioBufferNode* node);
   void transportFailed() { mTransportFailed.store(true); }
 
   int getTotalFrames() override { return mTotalFrames.load(); }
@@ -136,6 +145,8 @@ class OrvaneRecognizer : public Recognizer {
   std::atomic<unsigned long> mPendingOpen{0};
   bool mCancelled = false;
   std::atomic<bool> mTransportFailed{false};
+  std::mutex mAudioGateMutex;  // orders the failure mark against appends
+  bool mDropAudio = false;
   OrvaneCmdHandler* mHandler = nullptr;
   std::mutex mCommandMutex;
 };

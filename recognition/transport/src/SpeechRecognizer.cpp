@@ -93,7 +93,7 @@ void SpeechRecognizer::sendAudio(unsigned char* data, unsigned int length, bool 
   if (mRecognizer == nullptr) return;
   unsigned char* copy = new unsigned char[length > 0 ? length : 1];
   if (length > 0 && data != nullptr) std::memcpy(copy, data, length);
-  mRecognizer->appendAudio(new AudioBufferNode(copy, data != nullptr ? length : 0, flag));
+  mRecognizer->appendCallerAudio(new AudioBufferNode(copy, data != nullptr ? length : 0, flag));
 }
 
 void SpeechRecognizer::destroy() {

@@ -162,7 +162,7 @@ void TalvixWrapper::handleException(const std::exception& e, bool lastAttempt) {
   TLOGE(kTag, "In handleException() %d %p", lastAttempt ? 1 : 0, static_cast<void*>(this));
   if (!lastAttempt) return;
   setOpened(false);
-  r->notifyError(e.what());
+  r->reportError(e.what());
 }
 
 std::string TalvixWrapper::getAsrLatency() {
@@ -276,11 +276,13 @@ bool TalvixWrapper::open(bool* silentFailure) {
 void TalvixWrapper::openAsync() {
   TLOG(kTag, "in openASync %p", static_cast<void*>(this));
   if (cancelled() || isOpening()) return;
+  OrvaneRecognizer* r = recognizer();
   setBusy();
   try {
+    // Once the thread runs, the instance may be given up and deleted by it:
+    // nothing of it is touched after this line.
     std::thread thread(&TalvixWrapper::openTalvixConnectionASync, this);
-    if (OrvaneRecognizer* r = recognizer())
-      r->setPendingOpen(static_cast<unsigned long>(thread.native_handle()));
+    if (r != nullptr) r->setPendingOpen(static_cast<unsigned long>(thread.native_handle()));
     thread.detach();
     TLOG(kTag, "SUCCESS:pthread_create success for TalvixWrapper thread");
   } catch (const std::system_error&) {
@@ -527,13 +529,13 @@ void TalvixWrapper::resultASR(const std::string&, int, Map result) {
     // queue after it, so no stale item of this request blocks the next one.
     queueItem(Map());
     if (err == "612") {
-      r->notifyError("612: ASR timed out");
+      r->reportError("612: ASR timed out");
       TLOG(kTag, "ASR timeout");
     } else if (err == "611") {
-      r->notifyError("611: Diff btw ccl calls > 10 s");
+      r->reportError("611: Diff btw ccl calls > 10 s");
       TLOGE(kTag, "ERROR: Diff btw ccl calls > 10 s");
     } else {
-      r->notifyError("Unknown error " + err);
+      r->reportError("Unknown error " + err);
       TLOGE(kTag, "Unknown error %s", err.c_str());
     }
     return;
