@@ -5,6 +5,7 @@
 
 #include "OrvaneRecognizer.h"
 #include "SpeechRecognizer.h"
+#include "ItnTimings.h"
 #include "TalvixWrapper.h"
 #include "transport_fixture.h"
 
@@ -391,6 +392,36 @@ TEST_F(TransportTest, DestroyAndCreateBuildANewRecognizer) {
   recognizer_->stopListening();
   ASSERT_TRUE(listener_.WaitFor("final"));
   EXPECT_EQ(listener_.Of("final").at(0).map.at("instanceId"), "1");
+}
+
+TEST_F(TransportTest, FinalsWithoutTimingsGetTheFrameCountOrAreDropped) {
+  const struct {
+    const char* asrMode;
+    const char* utterance;  // of the stopped request's final
+  } cases[] = {{"stt.recognition.type.VOICEMEMO", ""}, {"stt.recognition.type.FREE", "ok"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.asrMode);
+    // The earlier request's final has no timings: dropped, not joined.
+    auto peer = InstallPeer({Final("uh huh", ""), Final("ok", "")});
+    listener_.Clear();
+    Create(MakeConfig(c.asrMode));
+    recognizer_->startListening();
+    Speak(3, 8);
+    ASSERT_TRUE(peer->WaitForRequests([](const auto& r) { return r.size() == 2; }));
+    Speak(3, 0);
+    recognizer_->stopListening();
+    ASSERT_TRUE(listener_.WaitFor("final"));
+    EXPECT_TRUE(listener_.Of("partial").empty());
+    const Map final = listener_.Of("final").at(0).map;
+    EXPECT_EQ(final.at("utterance"), c.utterance);
+    const int start = std::stoi(final.at("startSeqNum"));
+    EXPECT_EQ(start, 12);  // after the 11 packets of the first request
+    EXPECT_EQ(final.at("itn"), replaceITNValues("0_to_" + final.at("framecount"), start));
+    EXPECT_FALSE(final.at("framecount").empty());
+    recognizer_->destroy();
+    recognizer_ = nullptr;
+    ASSERT_TRUE(Eventually([] { return talvix_testing::LiveClients() == 0; }));
+  }
 }
 
 }  // namespace
