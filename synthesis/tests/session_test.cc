@@ -171,7 +171,15 @@ TEST_F(SessionTest, SpokenTextWithTheSelectedVoice) {
   EXPECT_EQ(outcome.pcm, Expected(request));
   EXPECT_GT(outcome.chunks, 1);
 
-  // The open and the client were made as the settings say.
+  // The client and the open were made as the settings say.
+  EXPECT_EQ(request.clientInfo.server, "tts.test");
+  EXPECT_EQ(request.clientInfo.port, 8443);
+  EXPECT_EQ(request.clientInfo.deviceId, "device-1");
+  EXPECT_TRUE(request.clientInfo.tlsConstructor);
+  EXPECT_TRUE(request.clientInfo.useTls);
+  EXPECT_EQ(request.clientInfo.certPath, "/tmp/test-ca.pem");
+  EXPECT_EQ(request.clientInfo.proxyAddress, "");
+  EXPECT_EQ(request.clientInfo.proxyPort, 0);
   const std::vector<talvix_testing::Call> opens = talvix_testing::CallsOf(Op::kOpen);
   ASSERT_EQ(opens.size(), 1u);
   EXPECT_EQ(opens[0].params, (talvix_testing::Map{{"locale", "en-US"}}));

@@ -64,6 +64,7 @@ struct SynthesisPlan {
 // What the server saw of one request and sent back.
 struct SynthesisRequest {
   int client = 0;    // ClientInfo::id of the object that carried it
+  ClientInfo clientInfo;  // what that object was constructed with
   Map params;        // the prepare's third map ("locale", "profile", "accept")
   std::string text;  // "_ttstext"
   bool opus = false;                                 // the coding sent

@@ -145,6 +145,7 @@ void SynthesisPeer::Process(Delivery& delivery, const Map& body) {
     std::lock_guard<std::mutex> hold(mutex_);
     plan = plan_;
     request.client = delivery.Client().id;
+    request.clientInfo = delivery.Client();
     request.params = prepared_[request.client];
     prepared_.erase(request.client);
   }
