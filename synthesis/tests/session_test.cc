@@ -367,6 +367,37 @@ TEST_F(SessionTest, StopWaitsForTheSessionThreadBeforeTearingDown) {
   EXPECT_FALSE(pServer->sessionThread.joinable());
 }
 
+TEST_F(SessionTest, StopWhileRepliesAreArriving) {
+  Configure(TVXSERVER_CODEC_PCM);
+  SynthesisPlan plan;
+  plan.pcm = opus_reference::TestSignal(24000, 24000);
+  plan.replySizes = {3};  // 16000 replies
+  peer_->SetPlan(plan);
+  ASSERT_EQ(TvxServer_SetQOSLevel(0), 0);
+  ASSERT_EQ(TvxServer_SynthesizeStart("text"), 0);
+  ASSERT_TRUE(peer_->WaitForRequests([](const auto& requests) { return !requests.empty(); }));
+  // A few chunks out, then stop with replies still queued or being handled.
+  int delivered = 0;
+  const auto deadline = Clock::now() + std::chrono::seconds(10);
+  while (delivered < 3 && Clock::now() < deadline) {
+    int16_t* out = nullptr;
+    int32_t samples = 0;
+    TvxServer_GetSynthesizedData(&out, &samples);
+    if (out != nullptr) ++delivered;
+    std::free(out);
+  }
+  EXPECT_EQ(TvxServer_Stop(), 0);
+  EXPECT_EQ(talvix_testing::LiveClients(), 0);
+  // Nothing of the stopped synthesis is left or handed out later.
+  EXPECT_TRUE(pServer->chunkQueue.empty());
+  EXPECT_EQ(pServer->tailChunk, nullptr);
+  int16_t* out = nullptr;
+  int32_t samples = -1;
+  EXPECT_EQ(TvxServer_GetSynthesizedData(&out, &samples), TVXSERVER_DATA_LAST);
+  EXPECT_EQ(out, nullptr);
+  EXPECT_EQ(samples, -1);
+}
+
 TEST_F(SessionTest, StartNeedsTheSettingsAndAText) {
   ASSERT_EQ(TvxServer_SetConfig("", "device", "/tmp/ca.pem", 443, 0), 0);
   EXPECT_EQ(TvxServer_SynthesizeStart("text"), -1);
