@@ -32,7 +32,7 @@ TEST(AcceptText, ParsedFromTheReply) {
   struct Case {
     std::string text;
     bool ok;
-    chunkSpec spec;  // codec, sampleRate, bitRate when ok
+    chunkSpec format;  // codec, sampleRate, bitRate when ok
   } cases[] = {
       {TvxServer::_getAccept(TVXSERVER_CODEC_PCM, 24000, 24000, 1.0f), true, {0, 24000, 0, 0}},
       {TvxServer::_getAccept(TVXSERVER_CODEC_OPUS, 24000, 24000, 1.0f), true,
@@ -51,16 +51,16 @@ TEST(AcceptText, ParsedFromTheReply) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    chunkSpec spec{9, 9, 9, 9};
-    EXPECT_EQ(TvxServer::_parseAccept(c.text, &spec), c.ok);
+    chunkSpec format{9, 9, 9, 9};
+    EXPECT_EQ(TvxServer::_parseAccept(c.text, &format), c.ok);
     if (c.ok) {
-      EXPECT_EQ(spec.codec, c.spec.codec);
-      EXPECT_EQ(spec.sampleRate, c.spec.sampleRate);
-      EXPECT_EQ(spec.bitRate, c.spec.bitRate);
+      EXPECT_EQ(format.codec, c.format.codec);
+      EXPECT_EQ(format.sampleRate, c.format.sampleRate);
+      EXPECT_EQ(format.bitRate, c.format.bitRate);
     } else {
-      EXPECT_EQ(spec.codec, 9) << "a failed parse left the spec alone";
+      EXPECT_EQ(format.codec, 9) << "a failed parse left the format alone";
     }
-    EXPECT_EQ(spec.last, 9);
+    EXPECT_EQ(format.last, 9);
   }
 }
 
@@ -68,10 +68,10 @@ TEST(AcceptText, CopiedWithABound) {
   // 383 bytes fit the parser's buffer; 384 and more are a parse failure, not an overflow.
   std::string base = "coding=pcm;sampleRate=24000;bitRate=none;";
   std::string fits = base + std::string(383 - base.size(), 'x');
-  chunkSpec spec{};
-  EXPECT_TRUE(TvxServer::_parseAccept(fits, &spec));
-  EXPECT_FALSE(TvxServer::_parseAccept(fits + "x", &spec));
-  EXPECT_FALSE(TvxServer::_parseAccept(fits + std::string(5000, 'y'), &spec));
+  chunkSpec format{};
+  EXPECT_TRUE(TvxServer::_parseAccept(fits, &format));
+  EXPECT_FALSE(TvxServer::_parseAccept(fits + "x", &format));
+  EXPECT_FALSE(TvxServer::_parseAccept(fits + std::string(5000, 'y'), &format));
 }
 
 TEST(AcceptText, TokenizerKeepsOnePosition) {

@@ -17,7 +17,7 @@ constexpr auto kEmptyPollPause = std::chrono::microseconds(20000);
 
 }  // namespace
 
-int TvxServer::_handleAudioChunk(const char* bytes, int32_t size, const chunkSpec& spec) {
+int TvxServer::_handleAudioChunk(const char* bytes, int32_t size, const chunkSpec& format) {
   // The carried-over bytes lead the reply's bytes.
   std::vector<unsigned char> work;
   const int32_t tailSize = tailChunk != nullptr ? tailChunk->size : 0;
@@ -26,14 +26,14 @@ int TvxServer::_handleAudioChunk(const char* bytes, int32_t size, const chunkSpe
   if (bytes != nullptr && size > 0) work.insert(work.end(), bytes, bytes + size);
   _releaseAudioChunk(tailChunk);
 
-  const bool last = spec.last == 2;
-  const bool opus = spec.codec == TVXSERVER_CODEC_OPUS;
+  const bool last = format.last == 2;
+  const bool opus = format.codec == TVXSERVER_CODEC_OPUS;
   const char* workBytes = reinterpret_cast<const char*>(work.data());
   const size_t n = work.size();
   if (n == 0) {
     if (!last) return 0;
     if (opus) TVX_Opus_ReleaseDecoder();
-    _queueChunk(_createAudioChunk(nullptr, 0), spec.last);
+    _queueChunk(_createAudioChunk(nullptr, 0), format.last);
     return 2;
   }
 
@@ -73,8 +73,8 @@ int TvxServer::_handleAudioChunk(const char* bytes, int32_t size, const chunkSpe
     if (total > 0) {
       const size_t room = size_t(std::max<int64_t>(kMinimumDecodeRoom, total));
       std::vector<int16_t> pcm(room);
-      const int decoded = TVX_Opus_Decode_API_Packages(work.data(), int(pos), spec.sampleRate,
-                                                       spec.bitRate, pcm.data());
+      const int decoded = TVX_Opus_Decode_API_Packages(work.data(), int(pos), format.sampleRate,
+                                                       format.bitRate, pcm.data());
       const int32_t keep =
           int32_t(std::min<int64_t>(std::max(decoded, 0), int64_t(room * sizeof(int16_t))));
       chunk = _createAudioChunk(reinterpret_cast<const char*>(pcm.data()), keep);
@@ -86,7 +86,7 @@ int TvxServer::_handleAudioChunk(const char* bytes, int32_t size, const chunkSpe
     if (opus) TVX_Opus_ReleaseDecoder();
   }
   if (chunk == nullptr) return 0;
-  _queueChunk(chunk, spec.last);
+  _queueChunk(chunk, format.last);
   return 2;
 }
 

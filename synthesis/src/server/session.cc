@@ -171,12 +171,12 @@ void TvxServer::resultNLU(const std::string&, int, Map, int, Map secondMap, cons
     streamState = 5;
     return;
   }
-  chunkSpec spec{};
-  if (!_parseAccept(ValueOf(secondMap, "accept"), &spec)) {
+  chunkSpec format{};
+  if (!_parseAccept(ValueOf(secondMap, "accept"), &format)) {
     streamState = 5;
     return;
   }
-  spec.last = ValueOf(secondMap, "islast") == "true" ? 2 : 1;
+  format.last = ValueOf(secondMap, "islast") == "true" ? 2 : 1;
   const int32_t state = streamState.load();
   if (state == 4 || state == 5) return;
   if (size > uint32_t(INT32_MAX)) {
@@ -184,14 +184,14 @@ void TvxServer::resultNLU(const std::string&, int, Map, int, Map secondMap, cons
     return;
   }
   if (data == nullptr) size = 0;
-  if (_handleAudioChunk(data, int32_t(size), spec) == 0) streamState = 5;
+  if (_handleAudioChunk(data, int32_t(size), format) == 0) streamState = 5;
 }
 
 bool TvxServer::_parseResultCode(const std::string& first, const std::string& second) {
   return first == "200" || second == "200";
 }
 
-bool TvxServer::_parseAccept(const std::string& acceptText, chunkSpec* spec) {
+bool TvxServer::_parseAccept(const std::string& acceptText, chunkSpec* format) {
   // The text is copied into a buffer of fixed size; a longer one is refused.
   char buffer[kAcceptBufferBytes];
   if (acceptText.size() >= sizeof buffer) return false;
@@ -224,9 +224,9 @@ bool TvxServer::_parseAccept(const std::string& acceptText, chunkSpec* spec) {
     }
   }
   if (!codingFound || !rateFound || !bitRateFound) return false;
-  spec->codec = foundCodec;
-  spec->sampleRate = sampleRate;
-  spec->bitRate = bitRate;
+  format->codec = foundCodec;
+  format->sampleRate = sampleRate;
+  format->bitRate = bitRate;
   return true;
 }
 

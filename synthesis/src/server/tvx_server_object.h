@@ -114,11 +114,11 @@ class TvxServer : public TalvixCallbacks {
   static std::string _getAccept(eTvxServerCodec audioCodec, int sampleRate, int bitRate,
                                 float speedRate);
   static bool _parseResultCode(const std::string& first, const std::string& second);
-  static bool _parseAccept(const std::string& acceptText, chunkSpec* spec);
+  static bool _parseAccept(const std::string& acceptText, chunkSpec* format);
   static char* _STRTOKEX(char* tokenText, uint32_t* count, char separator);
 
   // Chunk pieces.
-  int _handleAudioChunk(const char* bytes, int32_t size, const chunkSpec& spec);
+  int _handleAudioChunk(const char* bytes, int32_t size, const chunkSpec& format);
   static AudioChunk* _createAudioChunk(const char* bytes, int32_t size);
   static void _releaseAudioChunk(AudioChunk*& chunk);
   void _flushChunkQueue();
