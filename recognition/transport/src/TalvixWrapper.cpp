@@ -197,14 +197,21 @@ void TalvixWrapper::queueItem(const Map& result) {
 
 // ---- open ----------------------------------------------------------------------------
 
+TalvixWrapper::Map TalvixWrapper::openParams(const std::string& rampcode) const {
+  return Map{{zr9asr::KEY_RAMPCODE, rampcode},
+             {zr9asr::KEY_LOCALE, mConfig->getLocale()},
+             {PARAM_SERVICE_INFO, mConfig->getModelName()}};
+}
+
 bool TalvixWrapper::openAttempts(OpenKind kind) {
   Map params;
   {
     std::lock_guard<std::mutex> lock(mStateMutex);
-    params[zr9asr::KEY_RAMPCODE] =
-        kind == OpenKind::kSync ? std::string(OPEN_RAMPCODE) : mConfig->getASRrampcode();
-    params[zr9asr::KEY_LOCALE] = mConfig->getLocale();
-    params[PARAM_SERVICE_INFO] = mConfig->getModelName();
+    if (kind == OpenKind::kSync) {
+      params = openParams(OPEN_RAMPCODE);
+    } else {
+      params = mAsyncOpenParams;  // taken when the open was started
+    }
   }
   {
     std::lock_guard<std::mutex> lock(mStateMutex);
@@ -277,6 +284,12 @@ void TalvixWrapper::openAsync() {
   TLOG(kTag, "in openASync %p", static_cast<void*>(this));
   if (cancelled() || isOpening()) return;
   OrvaneRecognizer* r = recognizer();
+  {
+    // The settings may be replaced (and the old ones freed) while the open
+    // runs on its thread, so it works from a copy of its parameters.
+    std::lock_guard<std::mutex> lock(mStateMutex);
+    mAsyncOpenParams = openParams(mConfig->getASRrampcode());
+  }
   setBusy();
   try {
     // Once the thread runs, the instance may be given up and deleted by it:

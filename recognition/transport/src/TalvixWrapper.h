@@ -106,6 +106,8 @@ class TalvixWrapper final : public TalvixCallbacks {
 
  private:
   enum class OpenKind { kSync, kAsync };
+  // The session parameters of an open; under the state mutex.
+  Map openParams(const std::string& rampcode) const;
   // Up to two open attempts with the session parameters of `kind`.
   bool openAttempts(OpenKind kind);
   static void openTalvixConnectionASync(TalvixWrapper* self);
@@ -145,6 +147,7 @@ class TalvixWrapper final : public TalvixCallbacks {
   bool mUseProxy = false;
   bool mNoProxy = true;
   std::string mSessionId;
+  Map mAsyncOpenParams;  // of the asynchronous open under way
 };
 
 // Prepares an existing, possibly open instance for a new request: new id,
