@@ -40,6 +40,9 @@ struct RecognitionTurn {
   // after `errAfterPackets` packets, or at process when that is 0.
   std::string err;
   int errAfterPackets = 0;
+  // When set, the final is kept at process until ReleaseHeldFinals() (the
+  // object that carried the request must still exist then).
+  bool holdFinal = false;
 };
 
 // What the server saw of one request.
@@ -93,6 +96,8 @@ class RecognitionPeer : public Peer {
   std::vector<RecognitionRequest> Requests() const;
   // Sessions opened so far.
   int Opens() const;
+  // Posts the finals kept by turns with holdFinal, in order.
+  void ReleaseHeldFinals();
   // Waits until `predicate` holds for the requests; false on time-out.
   bool WaitForRequests(const std::function<bool(const std::vector<RecognitionRequest>&)>& predicate,
                        std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
@@ -108,6 +113,7 @@ class RecognitionPeer : public Peer {
   int opens_ = 0;
   std::vector<RecognitionRequest> requests_;
   std::map<int, std::unique_ptr<Active>> active_;  // by client id
+  std::vector<std::pair<Delivery*, Map>> held_;
 };
 
 }  // namespace talvix_testing

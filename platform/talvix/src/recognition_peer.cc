@@ -128,6 +128,10 @@ void RecognitionPeer::Finish(Delivery& delivery, Active& active) {
     final["metadata"] = "{\"frameCount\":" + std::to_string(request.decodedSamples / 160) +
                         ",\"opusUnits\":" + std::to_string(request.opusUnits) + "}";
   }
+  if (active.turn.holdFinal) {
+    held_.emplace_back(&delivery, std::move(final));
+    return;
+  }
   delivery.PostASR("", 0, std::move(final));
 }
 
@@ -153,6 +157,12 @@ void RecognitionPeer::Close(Delivery& delivery) {
   std::lock_guard<std::mutex> lock(mutex_);
   active_.erase(delivery.Client().id);
   changed_.notify_all();
+}
+
+void RecognitionPeer::ReleaseHeldFinals() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  for (auto& held : held_) held.first->PostASR("", 0, std::move(held.second));
+  held_.clear();
 }
 
 std::vector<RecognitionRequest> RecognitionPeer::Requests() const {

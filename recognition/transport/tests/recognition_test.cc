@@ -424,4 +424,44 @@ TEST_F(TransportTest, FinalsWithoutTimingsGetTheFrameCountOrAreDropped) {
   }
 }
 
+TEST_F(TransportTest, RepeatedCreationRenumbersCurrentAndNextAndClosesTheOthers) {
+  // The first request's final comes after the switch, so the switch makes a
+  // new next instance: three are listed afterwards.
+  auto first = Final("a", "0_to_10");
+  first.holdFinal = true;
+  auto peer = InstallPeer({first, Final("b", "0_to_10"), Final("c", "0_to_10")});
+  const Config config = MakeConfig("stt.recognition.type.FREE");
+  Create(config);
+  recognizer_->startListening();
+  Speak(3, 8);
+  ASSERT_TRUE(peer->WaitForRequests([](const auto& r) { return r.size() == 2; }));
+  peer->ReleaseHeldFinals();
+  Speak(2, 0);
+  recognizer_->stopListening();
+  ASSERT_TRUE(listener_.WaitFor("final"));
+  OrvaneRecognizer* inner = static_cast<SpeechRecognizer*>(recognizer_)->innerRecognizer();
+  ASSERT_TRUE(Eventually([] { return talvix_testing::CallsOf(Op::kOpen).size() == 3; }));
+  ASSERT_EQ(inner->instances().size(), 3u);
+  TalvixWrapper* current = inner->currentInstance();
+  TalvixWrapper* next = inner->nextInstance();
+  const size_t closesBefore = talvix_testing::CallsOf(Op::kClose).size();
+
+  createSpeechRecognizerObject(config);
+  const auto listed = inner->instances();
+  EXPECT_EQ(listed, (std::map<int, TalvixWrapper*>{{1, current}, {2, next}}));
+  EXPECT_EQ(current->instanceId(), 1);
+  EXPECT_EQ(next->instanceId(), 2);
+  // The first request's instance is closed on a thread of its own and deleted.
+  ASSERT_TRUE(Eventually([] { return talvix_testing::LiveClients() == 2; }));
+  EXPECT_EQ(talvix_testing::CallsOf(Op::kClose).size(), closesBefore + 1);
+
+  listener_.Clear();
+  recognizer_->startListening();
+  Speak(2, 0);
+  recognizer_->stopListening();
+  ASSERT_TRUE(listener_.WaitFor("final"));
+  EXPECT_EQ(listener_.Of("final").at(0).map.at("utterance"), "c");
+  EXPECT_EQ(listener_.Of("final").at(0).map.at("instanceId"), "1");
+}
+
 }  // namespace
