@@ -178,11 +178,13 @@ void OrvaneRecognizer::startProcessingAudio(Config* config) {
 }
 
 void OrvaneRecognizer::reportError(const std::string& text) {
-  {
-    std::lock_guard<std::mutex> gate(mAudioGateMutex);
-    mDropAudio = true;
-  }
+  dropAudio();
   notifyError(text);  // empties the audio queue after the mark
+}
+
+void OrvaneRecognizer::dropAudio() {
+  std::lock_guard<std::mutex> gate(mAudioGateMutex);
+  mDropAudio = true;
 }
 
 void OrvaneRecognizer::appendCallerAudio(AudioBufferNode* node) {
@@ -201,7 +203,9 @@ void OrvaneRecognizer::acceptAudio() {
 }
 
 void OrvaneRecognizer::stopProcessingAudio() {
-  acceptAudio();
+  // What was queued before the stop goes out with this recognition; what
+  // comes after it, until the next start, belongs to it too and is dropped.
+  dropAudio();
   completeAudio();
   TLOG(kTag, "stopProcessingAudio()");
 }
@@ -213,7 +217,7 @@ void OrvaneRecognizer::cancelProcessingAudio() {
 }
 
 void OrvaneRecognizer::abort() {
-  acceptAudio();
+  dropAudio();
   cancelProcessingAudio();
   if (getState() != IDLE) {
     setCancelled();

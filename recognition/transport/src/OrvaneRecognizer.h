@@ -89,7 +89,7 @@ class OrvaneRecognizer : public Recognizer {
   void cancelProcessingAudio();
   void reset();
   void shutdown();
-  // Lets caller audio into the queue again (a stop, cancel or start).
+  // Lets caller audio into the queue again (a start).
   void acceptAudio();
   // Releases the instances dropped by abort.
   void reapDroppedInstances();
@@ -109,13 +109,14 @@ class OrvaneRecognizer : public Recognizer {
   // instance the recognizer no longer lists.
   void setAvailableInstance(TalvixWrapper* instance);
   void setPendingOpen(unsigned long thread) { mPendingOpen.store(thread); }
-  // Ends the running recognition with an error: from now until the caller
-  // stops, cancels or starts again, audio it sends belongs to the failed
-  // recognition and is dropped; then the audio and the listener are told
-  // (notifyError).
+  // Ends the running recognition with an error (notifyError: the audio
+  // stops and the listener is told).
   void reportError(const std::string& text);
-  // Appends one block of caller audio unless the recognition has failed.
+  // Caller audio between the end of a recognition (a stop, a cancel or a
+  // failure) and the next start belongs to the ended recognition and is
+  // dropped: appendCallerAudio appends a block only outside that span.
   void appendCallerAudio(AudioBufferNode* node);
+  void dropAudio();
   void transportFailed() { mTransportFailed.store(true); }
 
   int getTotalFrames() override { return mTotalFrames.load(); }

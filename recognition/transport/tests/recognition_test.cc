@@ -464,4 +464,31 @@ TEST_F(TransportTest, RepeatedCreationRenumbersCurrentAndNextAndClosesTheOthers)
   EXPECT_EQ(listener_.Of("final").at(0).map.at("instanceId"), "1");
 }
 
+TEST_F(TransportTest, AudioAfterTheEndOfARecognitionIsNotSentInTheNextOne) {
+  for (const bool cancel : {false, true}) {
+    SCOPED_TRACE(cancel ? "cancel" : "stop");
+    auto peer = InstallPeer({Final("first", "0_to_10"), Final("second", "0_to_10")});
+    listener_.Clear();
+    Create(MakeConfig("stt.recognition.type.FREE"));
+    recognizer_->startListening();
+    Speak(3, 0);
+    ASSERT_TRUE(WaitForPackets(1, 3));
+    if (cancel) {
+      recognizer_->cancelRecognition();
+    } else {
+      recognizer_->stopListening();
+      ASSERT_TRUE(listener_.WaitFor("final"));
+    }
+    Speak(6, 0);  // late audio of the ended recognition
+    recognizer_->startListening();
+    Speak(2, 0);
+    recognizer_->stopListening();
+    ASSERT_TRUE(peer->WaitForRequests([](const auto& r) { return r.size() == 2 && r[1].processed; }));
+    EXPECT_LE(peer->Requests().at(1).packets, 3);  // the two new packets and a padded last one
+    recognizer_->destroy();
+    recognizer_ = nullptr;
+    ASSERT_TRUE(Eventually([] { return talvix_testing::LiveClients() == 0; }));
+  }
+}
+
 }  // namespace
