@@ -392,6 +392,54 @@ TEST_F(ChunkTest, DeliveryHandsOutChunksInOrderThenWaits) {
   EXPECT_EQ(pcm, (std::vector<int16_t>{1, 2, 3}));
 }
 
+TEST_F(ChunkTest, TimeOutEndsOnlyAStreamThatStillWaits) {
+  struct Case {
+    int state;
+    int after;   // stream state once the timer has fired
+    int result;  // the next data call
+  } cases[] = {{0, 7, TVXSERVER_DATA_TIMED_OUT}, {2, 7, TVXSERVER_DATA_TIMED_OUT},
+               {3, 3, TVXSERVER_DATA_MORE},      {4, 4, TVXSERVER_DATA_LAST},
+               {5, 5, TVXSERVER_DATA_FAILED},    {6, 6, TVXSERVER_DATA_TIMED_OUT}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.state);
+    SetUp();
+    Reply("\x01\x02", false);
+    server_->streamState = c.state;
+    // The callback clears the handle (the event loop deletes a timer that returns cancel);
+    // a stand-in handle shows that it does.
+    static int handle;
+    server_->qosTimer = reinterpret_cast<Ecore_Timer*>(&handle);
+    EXPECT_EQ(TvxServer::_onQOSTimeOut(server_.get()), ECORE_CALLBACK_CANCEL);
+    EXPECT_EQ(server_->qosTimer, nullptr);
+    server_->qosTimer = nullptr;
+    EXPECT_EQ(server_->streamState.load(), c.after);
+    EXPECT_EQ(Data(), c.result);
+  }
+}
+
+TEST_F(ChunkTest, StartWithoutASettingOnlyEmptiesTheQueueAndResetsTheCounter) {
+  Reply("\x01\x02\x03", false);  // one chunk queued, one byte carried
+  server_->text = "earlier";
+  server_->sessionState = 2;
+  server_->serverHost.clear();
+  EXPECT_EQ(server_->SynthesizeStart("next"), -1);
+  EXPECT_TRUE(server_->chunkQueue.empty());
+  EXPECT_EQ(server_->tailChunk, nullptr);
+  EXPECT_EQ(server_->_getNumOfLatestChunk(), -1);
+  EXPECT_EQ(server_->text, "next");
+  EXPECT_EQ(server_->chunkCounter, 0);
+  EXPECT_EQ(server_->client, nullptr);
+  EXPECT_EQ(server_->sessionState.load(), 2);
+  EXPECT_EQ(server_->qosTimer, nullptr);
+  // The carried byte is gone and numbering starts again.
+  Reply("\x04\x05", false);
+  std::vector<AudioChunk> chunks = Queued();
+  ASSERT_EQ(chunks.size(), 1u);
+  EXPECT_EQ(chunks[0].seq, 1);
+  ASSERT_EQ(chunks[0].size, 2);
+  EXPECT_EQ(std::memcmp(chunks[0].data, "\x04\x05", 2), 0);
+}
+
 TEST_F(ChunkTest, StatesWithoutASynthesis) {
   struct Case {
     int state;
