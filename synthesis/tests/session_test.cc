@@ -183,6 +183,14 @@ TEST_F(SessionTest, SpokenTextWithTheSelectedVoice) {
   const std::vector<talvix_testing::Call> opens = talvix_testing::CallsOf(Op::kOpen);
   ASSERT_EQ(opens.size(), 1u);
   EXPECT_EQ(opens[0].params, (talvix_testing::Map{{"locale", "en-US"}}));
+  EXPECT_FALSE(opens[0].useProxy);
+  EXPECT_TRUE(opens[0].noProxy);
+  const std::vector<talvix_testing::Call> prepares = talvix_testing::CallsOf(Op::kPrepare);
+  ASSERT_EQ(prepares.size(), 1u);
+  EXPECT_EQ(prepares[0].number, 8);
+  // Only the third map carries parameters.
+  EXPECT_EQ(prepares[0].params, request.params);
+  EXPECT_EQ(prepares[0].params.size(), 3u);
   EXPECT_EQ(Ops(), (std::vector<Op>{Op::kOpen, Op::kPrepare, Op::kProcess}));
   EXPECT_EQ(TvxServer_Stop(), 0);
   EXPECT_EQ(Ops(), (std::vector<Op>{Op::kOpen, Op::kPrepare, Op::kProcess, Op::kCancel,
@@ -214,6 +222,36 @@ TEST_F(SessionTest, FiveFailedStreamStartsThenTheTimeOut) {
   EXPECT_EQ(Ops(), expected);
   EXPECT_EQ(talvix_testing::LiveClients(), 0);
   EXPECT_TRUE(peer_->Requests().empty());
+}
+
+TEST_F(SessionTest, FailingClosesAndCancelsAreContained) {
+  SynthesisPlan plan;
+  plan.pcm = opus_reference::TestSignal(4800, 24000);
+  peer_->SetPlan(plan);
+  // The first stream start fails and so does the close after it: the next attempt goes on.
+  talvix_testing::ScriptFaults(Op::kPrepare, {Fault{false, true}});
+  talvix_testing::ScriptFaults(Op::kClose, {Fault{false, true}});
+  ASSERT_EQ(TvxServer_SynthesizeStart("text"), 0);
+  const Outcome outcome = Collect();
+  EXPECT_EQ(outcome.result, TVXSERVER_DATA_LAST);
+  EXPECT_EQ(outcome.pcm, Expected(OnlyRequest()));
+  EXPECT_EQ(Ops(), (std::vector<Op>{Op::kOpen, Op::kPrepare, Op::kClose, Op::kOpen,
+                                    Op::kPrepare, Op::kProcess}));
+
+  // A stop whose cancel and close both throw still deletes the client; nothing reaches the
+  // host, and the next start works on a new client.
+  talvix_testing::ScriptFaults(Op::kCancel, {Fault{false, true}});
+  talvix_testing::ScriptFaults(Op::kClose, {Fault{false, true}});
+  EXPECT_EQ(TvxServer_Stop(), 0);
+  EXPECT_EQ(pServer->client, nullptr);
+  EXPECT_EQ(talvix_testing::LiveClients(), 0);
+  const std::vector<talvix_testing::Call> calls = talvix_testing::Calls();
+  ASSERT_GE(calls.size(), 2u);
+  EXPECT_TRUE(calls[calls.size() - 2].threw && calls.back().threw);
+  ASSERT_EQ(TvxServer_SynthesizeStart("again"), 0);
+  EXPECT_EQ(Collect().result, TVXSERVER_DATA_LAST);
+  EXPECT_EQ(talvix_testing::ClientsCreated(), 2);
+  EXPECT_EQ(TvxServer_Stop(), 0);
 }
 
 TEST_F(SessionTest, FailedOpenEndsTheSynthesisAtOnce) {
