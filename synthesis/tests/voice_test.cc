@@ -91,6 +91,42 @@ TEST_F(VoiceTest, SetVoiceMatchesNamesNumberAndVoiceNameExactly) {
   }
 }
 
+TEST_F(VoiceTest, EveryVoiceByItsNamesAndByItsCode) {
+  // The voice table as the engine knows it, reached through the name look-ups.
+  struct Row {
+    const char* language;
+    const char* country;
+    const char* voiceName;
+    int number;
+    const char* gender;
+    int code;
+  } rows[] = {
+      {"german", "germany", "s", 1, "F", 0x900},   {"en", "us", "s", 1, "F", 0x000},
+      {"en", "us", "s", 2, "F", 0x001},            {"en", "us", "s", 3, "F", 0x002},
+      {"en", "us", "h", 1, "M", 0x010},            {"en", "us", "h", 2, "M", 0x011},
+      {"en", "gb", "s", 1, "F", 0x200},            {"en", "gb", "h", 1, "M", 0x210},
+      {"es", "mx", "s", 1, "F", 0x500},            {"es", "us", "s", 1, "F", 0x600},
+      {"ko", "kr", "s", 1, "F", 0x400},            {"ko", "kr", "s", 2, "F", 0x401},
+      {"ko", "kr", "s", 4, "F", 0x403},            {"ko", "kr", "h", 1, "M", 0x410},
+      {"zh", "cn", "s", 1, "F", 0x300},            {"zh", "cn", "h", 1, "M", 0x310},
+      {"zh", "hk", "s", 1, "F", 0x700},            {"zh", "tw", "s", 1, "F", 0x800},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.code);
+    const int other = row.code == 0x900 ? 0x000 : 0x900;
+    ASSERT_EQ(TvxServer_SetLanguage(other), 0);
+    ASSERT_EQ(TvxServer_SetVoice(row.language, row.country, row.voiceName, row.number), 0);
+    EXPECT_EQ(SelectedCode(), row.code);
+    EXPECT_STREQ(pServer->voice.gender, row.gender);
+    EXPECT_STREQ(pServer->voice.voiceName, row.voiceName);
+    EXPECT_EQ(pServer->voice.number, row.number);
+    ASSERT_EQ(TvxServer_SetLanguage(other), 0);
+    ASSERT_EQ(TvxServer_SetLanguage(row.code), 0);
+    EXPECT_STREQ(pServer->voice.gender, row.gender);
+    EXPECT_EQ(pServer->voice.number, row.number);
+  }
+}
+
 TEST_F(VoiceTest, SpeedSelectorsAndOtherSetters) {
   struct Case {
     int selector;
