@@ -1,4 +1,5 @@
-// The shared library exports exactly the utility layer's functions and tables.
+// The shared library exports exactly the synthesis C interface and the utility layer's
+// functions and tables.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -47,6 +48,12 @@ const char* const kExported[] = {
     "LOCALE_GetNumberOfTTSLangauges", "LOCALE_GetTTSLanguage", "LOCALE_GetSupported",
     "LOCALE_GetDefaultLocales", "LOCALE_GetLanguageName", "LOCALE_GetContryName",
     "LOCALE_SetLocale",
+    // The synthesis client: its object, its lock and its C interface
+    "pServer", "gThreadLock", "TvxServer_Initialize", "TvxServer_Finalize",
+    "TvxServer_GetSamplingRate", "TvxServer_SetLanguage", "TvxServer_SetVoice",
+    "TvxServer_CheckVoiceAvailable", "TvxServer_SetConfig", "TvxServer_SetQOSLevel",
+    "TvxServer_SetQOSTimeOut", "TvxServer_SetSpeechSpeed", "TvxServer_SynthesizeStart",
+    "TvxServer_GetSynthesizedData", "TvxServer_Stop",
 };
 
 // Names of the symbols that the library defines in its dynamic symbol table.
@@ -65,7 +72,7 @@ std::set<std::string> DefinedDynamicSymbols(const std::string& library) {
   return names;
 }
 
-TEST(Exports, LibraryDefinesExactlyTheUtilityLayer) {
+TEST(Exports, LibraryDefinesExactlyTheSynthesisInterfaceAndUtilityLayer) {
   std::set<std::string> defined = DefinedDynamicSymbols(TVXSERVER_LIBRARY_PATH);
   ASSERT_FALSE(defined.empty());
   std::set<std::string> expected(std::begin(kExported), std::end(kExported));
@@ -74,7 +81,7 @@ TEST(Exports, LibraryDefinesExactlyTheUtilityLayer) {
   // The internal tables and helpers stay hidden.
   for (const char* hidden : {"kTvxLowerCasePairs", "kTvxCharTypeRows", "kTvxLanguageNames",
                              "kTvxCountryNames", "TvxLookUpPair", "TvxNextCharacter",
-                             "gSupportedLocales"}) {
+                             "gSupportedLocales", "kVoiceTable", "_TvxServer"}) {
     EXPECT_FALSE(defined.count(hidden)) << hidden;
   }
 }

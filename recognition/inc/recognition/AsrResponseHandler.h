@@ -6,7 +6,8 @@
 
 #include <atomic>
 
-#include "RecognitionListener.h"
+// Through the include path: the transport build puts its own listener layout first.
+#include <RecognitionListener.h>
 #include "ResponseHandler.h"
 
 class AsrResponseHandler : public ResponseHandler {

@@ -20,7 +20,8 @@
 #define ZR9ASR_RECOGNITION_ISPEECHRECOGNIZER_H
 
 #include "Config.h"
-#include "RecognitionListener.h"
+// Through the include path: the transport build puts its own listener layout first.
+#include <RecognitionListener.h>
 #include "zr9asr_export.h"
 
 class ZR9ASR_EXPORT ISpeechRecognizer {

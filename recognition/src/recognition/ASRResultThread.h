@@ -21,6 +21,8 @@
 #include <thread>
 #include <vector>
 
+#include "ItnTimings.h"
+
 using ResultMap = std::map<std::string, std::string>;
 
 // What the result thread needs of its recognizer.
@@ -45,11 +47,6 @@ struct CmpASRresultPtrs {
     return b->sessionId < a->sessionId || (a->sessionId == b->sessionId && a->order < b->order);
   }
 };
-
-// Shifts the "start_to_end" timing pairs of `text` by 10 units for every
-// packet sent before `startSeqNum`; tokens that are not such pairs are
-// dropped, and every kept pair is followed by one space.
-std::string replaceITNValues(std::string text, int startSeqNum);
 
 class ASRResultThread {
  public:

@@ -27,7 +27,11 @@ void AsrResponseHandler::onResult(ResultMap result) {
 }
 
 void AsrResponseHandler::onResult(void* result) {
+#ifndef ZR9ASR_OLDER_LISTENER_LAYOUT
   if (RecognitionListener* l = mListener.load()) l->onResults(result);
+#else
+  (void)result;  // the transport build's listener layout has no such slot
+#endif
 }
 
 void AsrResponseHandler::onError(std::string text) {

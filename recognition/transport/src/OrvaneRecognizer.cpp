@@ -1,0 +1,609 @@
+#include "OrvaneRecognizer.h"
+
+#include <set>
+#include <utility>
+
+#include "AudioProcessor.h"
+#include "Config.h"
+#include "ShlLog.h"
+#include "TalvixWrapper.h"
+
+namespace {
+
+constexpr char kTag[] = "ASR::OrvaneRecognizer";
+constexpr char kStateTag[] = "ASR::OrvaneRecognizer::setState";
+constexpr char kInstanceTag[] = "ASR::OrvaneRecognizer-TalvixWrapper";
+constexpr char kCreateTag[] = "ASR::OrvaneRecognizer-OrvaneSpeechRecognizer";
+constexpr char kHandlerTag[] = "ASR::OrvaneCmdHandler";
+
+// Text of the error a failed open reports when the transport reported none.
+constexpr char kOpenFailedText[] = "Transport session open failed";
+
+}  // namespace
+
+OrvaneRecognizer::OrvaneRecognizer(Config* config) : Recognizer(config) {
+  TLOG(kCreateTag, " : OrvaneRecognizer() %p", static_cast<void*>(this));
+  setState(IDLE);
+  setAsrMode();
+  mNextInstanceId = 1;
+  mTotalFrames = 0;
+  mCancelled = false;
+  mPendingOpen = 0;
+  mResultThread = new ASRResultThread();
+  mResultThread->setRecognizer(this);
+  mResultThread->start();
+  newTalvixInstance();
+  mHandler = new OrvaneCmdHandler(this);
+  setCmdHandler(mHandler);
+  talvixOpenAsync();
+  setState(OPENED);
+}
+
+OrvaneRecognizer::~OrvaneRecognizer() {
+  TLOG(kTag, "~OrvaneRecognizer() destruct");
+  setCmdHandler(nullptr);
+  delete mHandler;
+  closeAllInstances();  // nothing left after a shutdown
+  if (mResultThread != nullptr) {
+    mResultThread->stopASRResultThread();
+    delete mResultThread;
+    mResultThread = nullptr;
+  }
+}
+
+// ---- instances -------------------------------------------------------------------------
+
+TalvixWrapper* OrvaneRecognizer::makeListedInstance() {
+  const int id = mNextInstanceId++;
+  TalvixWrapper* instance = new TalvixWrapper(id, this, mConfig, mResultThread);
+  instanceList[id] = instance;
+  return instance;
+}
+
+void OrvaneRecognizer::newTalvixInstance() {
+  TLOG(kInstanceTag, "in newTalvixInstance");
+  std::lock_guard<std::mutex> lock(mCancelMutex);
+  mCurInstance = makeListedInstance();
+  TLOG(kInstanceTag, "in newTalvixInstance-created mCurInstance %p", static_cast<void*>(mCurInstance));
+  mNextInstance = makeListedInstance();
+  TLOG(kInstanceTag, "in newTalvixInstance-created mNextInstance %p",
+       static_cast<void*>(mNextInstance));
+}
+
+TalvixWrapper* OrvaneRecognizer::currentInstance() {
+  std::lock_guard<std::mutex> lock(mCancelMutex);
+  return mCurInstance;
+}
+
+TalvixWrapper* OrvaneRecognizer::nextInstance() {
+  std::lock_guard<std::mutex> lock(mCancelMutex);
+  return mNextInstance;
+}
+
+TalvixWrapper* OrvaneRecognizer::availableInstance() {
+  std::lock_guard<std::mutex> lock(mCancelMutex);
+  return mAvailableInstance;
+}
+
+std::map<int, TalvixWrapper*> OrvaneRecognizer::instances() {
+  std::lock_guard<std::mutex> lock(mCancelMutex);
+  return instanceList;
+}
+
+void OrvaneRecognizer::setAvailableInstance(TalvixWrapper* instance) {
+  std::lock_guard<std::mutex> lock(mCancelMutex);
+  for (const auto& entry : instanceList) {
+    if (entry.second == instance) {
+      mAvailableInstance = instance;
+      return;
+    }
+  }
+}
+
+void OrvaneRecognizer::setAsrMode() {
+  static const std::map<std::string, int> kModes = {
+      {"stt.recognition.type.FREE", 0},         {"stt.recognition.type.SEARCH", 0},
+      {"stt.recognition.type.WEB_SEARCH", 0},   {"stt.recognition.type.MAP", 0},
+      {"stt.recognition.type.FREE.PARTIAL", 1}, {"stt.recognition.type.VOICEMEMO", 2},
+  };
+  auto it = kModes.find(mConfig->getASRMode());
+  if (it != kModes.end()) mAsrMode.store(it->second);
+}
+
+// ---- caller's thread -------------------------------------------------------------------
+
+void OrvaneRecognizer::startProcessingAudio(Config* config) {
+  std::lock_guard<std::mutex> command(mCommandMutex);
+  mConfig = config;
+  setAsrMode();
+  clearCancelled();
+  acceptAudio();
+
+  AudioProcessorConfig audio;
+  audio.samplingRate = mConfig->getSamplingRate();
+  audio.epdThresholdMs = mConfig->getEPDThresholdDuration();
+  audio.speechThresholdMs = 1;
+  audio.encoding = mConfig->getIsEncodingRequired();
+  audio.speechDetection = mConfig->getIsSpeechDetectionRequired();
+  audio.noiseSeparation = mConfig->getIsEnableNoiseSeparation();
+  audio.reserved1 = mConfig->getIsRMSrequired();
+  audio.reserved2 = false;
+  audio.recordedBufferNeeded = mConfig->getIsRecordedBufferNeeded();
+  audio.recordingRequired = mConfig->getIsRecordingRequired();
+  audio.epdSessionEnd = mConfig->getIsEPDSessionEnd();
+  // The previous recognition's audio thread releases the shared speech
+  // detector as it ends; the new one may only set it up after that.
+  finishPreviousAudio();
+  AudioProcessor* processor = new AudioProcessor(audio, this);
+  if (!processor->start()) delete processor;
+
+  mResultThread->CancelASRResultThread();
+
+  bool openCurrent = false;
+  {
+    std::lock_guard<std::mutex> lock(mCancelMutex);
+    if (instanceList.empty()) {
+      TLOG(kTag, "startProcessingAudio() instanceList.size() is ZERO");
+      mNextInstanceId = 1;
+      mTotalFrames = 0;
+      mCurInstance = makeListedInstance();
+      mNextInstance = makeListedInstance();
+      openCurrent = true;
+    }
+    if (instanceList.size() == 1) {
+      if (mNextInstance == nullptr) {
+        TLOG(kTag, "startProcessingAudio() instanceList.size() is 1");
+        mNextInstance = makeListedInstance();
+        TLOG(kTag, "in startProcessingAudio()-created mNextInstance %p",
+             static_cast<void*>(mNextInstance));
+      }
+      if (instanceList.size() == 1 && mCurInstance == nullptr) {
+        TLOG(kTag, "startProcessingAudio() instanceList.size() is 1");
+        mCurInstance = makeListedInstance();
+        TLOG(kTag, "in startProcessingAudio()-created mCurInstance %p",
+             static_cast<void*>(mCurInstance));
+      }
+    }
+    // A current or next instance lost by an earlier abort is made anew.
+    if (mCurInstance == nullptr) mCurInstance = makeListedInstance();
+    if (mNextInstance == nullptr) mNextInstance = makeListedInstance();
+    mAvailableInstance = nullptr;
+    TLOG(kTag, "startProcessingAudio() Cur %p, Next %p", static_cast<void*>(mCurInstance),
+         static_cast<void*>(mNextInstance));
+  }
+  if (openCurrent) {
+    talvixOpenAsync();
+    setState(OPENED);
+  }
+}
+
+void OrvaneRecognizer::reportError(const std::string& text) {
+  dropAudio();
+  notifyError(text);  // empties the audio queue after the mark
+}
+
+void OrvaneRecognizer::dropAudio() {
+  std::lock_guard<std::mutex> gate(mAudioGateMutex);
+  mDropAudio = true;
+}
+
+void OrvaneRecognizer::appendCallerAudio(AudioBufferNode* node) {
+  std::unique_lock<std::mutex> gate(mAudioGateMutex);
+  if (mDropAudio) {
+    gate.unlock();
+    delete node;
+    return;
+  }
+  appendAudio(node);
+}
+
+void OrvaneRecognizer::acceptAudio() {
+  std::lock_guard<std::mutex> gate(mAudioGateMutex);
+  mDropAudio = false;
+}
+
+void OrvaneRecognizer::stopProcessingAudio() {
+  // What was queued before the stop goes out with this recognition; what
+  // comes after it, until the next start, belongs to it too and is dropped.
+  dropAudio();
+  completeAudio();
+  TLOG(kTag, "stopProcessingAudio()");
+}
+
+void OrvaneRecognizer::cancelProcessingAudio() {
+  clearAudioQueue();
+  exitAudio();
+  TLOG(kTag, "cancelProcessingAudio()");
+}
+
+void OrvaneRecognizer::abort() {
+  dropAudio();
+  cancelProcessingAudio();
+  if (getState() != IDLE) {
+    setCancelled();
+    TalvixWrapper* current = nullptr;
+    TalvixWrapper* next = nullptr;
+    std::vector<TalvixWrapper*> others;
+    {
+      std::lock_guard<std::mutex> lock(mCancelMutex);
+      current = mCurInstance;
+      next = mNextInstance;
+      mCurInstance = nullptr;
+      mNextInstance = nullptr;
+      mAvailableInstance = nullptr;
+      std::set<TalvixWrapper*> seen{current, next};
+      for (const auto& entry : instanceList)
+        if (seen.insert(entry.second).second) others.push_back(entry.second);
+      instanceList.clear();
+    }
+    std::vector<TalvixWrapper*> dropped = others;
+    // An instance whose asynchronous open runs is given up to that open.
+    if (current != nullptr && current->cancel()) dropped.push_back(current);
+    TLOG(kTag, "in abort()");
+    if (next != nullptr) {
+      if (!next->isOpening() || next->cancel()) dropped.push_back(next);
+    }
+    std::lock_guard<std::mutex> lock(mCancelMutex);
+    mDropped.insert(mDropped.end(), dropped.begin(), dropped.end());
+  }
+  mResultThread->CancelASRResultThread();
+}
+
+void OrvaneRecognizer::DeleteAllInstances() {
+  std::lock_guard<std::mutex> command(mCommandMutex);
+  std::vector<TalvixWrapper*> instances;
+  {
+    std::lock_guard<std::mutex> lock(mCancelMutex);
+    TLOG(kTag, "DeleteAllInstances Total Instances :[%zu] ", instanceList.size());
+    std::set<TalvixWrapper*> seen;
+    for (const auto& entry : instanceList)
+      if (seen.insert(entry.second).second) instances.push_back(entry.second);
+    instanceList.clear();
+    // None of them may be used after this: the next start makes new ones.
+    mCurInstance = nullptr;
+    mNextInstance = nullptr;
+    mAvailableInstance = nullptr;
+  }
+  for (TalvixWrapper* instance : instances) instance->closeAsync();
+  TLOG(kTag, "DeleteAllInstances Instances :[%zu] ", instances.size());
+}
+
+void OrvaneRecognizer::ResetAllInstances() {
+  std::lock_guard<std::mutex> command(mCommandMutex);
+  std::vector<TalvixWrapper*> closing;
+  {
+    std::lock_guard<std::mutex> lock(mCancelMutex);
+    TLOG(kTag, "ResetAllInstances list Size :[%zu] ", instanceList.size());
+    std::set<TalvixWrapper*> seen;
+    for (const auto& entry : instanceList) {
+      TalvixWrapper* instance = entry.second;
+      if (!seen.insert(instance).second) continue;
+      if (instance == mCurInstance) {
+        TLOG(kTag, "ResetAllInstances call ResetTalvixWrapper");
+        ResetTalvixWrapper(instance, 1, this, mConfig, mResultThread);
+      } else if (instance == mNextInstance) {
+        TLOG(kTag, "ResetAllInstances call ResetTalvixWrapper");
+        ResetTalvixWrapper(instance, 2, this, mConfig, mResultThread);
+      } else {
+        closing.push_back(instance);
+      }
+    }
+    instanceList.clear();
+    mNextInstanceId = 1;
+    if (mCurInstance != nullptr) {
+      instanceList[1] = mCurInstance;
+      mNextInstanceId = 2;
+    }
+    if (mNextInstance != nullptr) instanceList[mNextInstanceId++] = mNextInstance;
+    if (mAvailableInstance != mCurInstance && mAvailableInstance != mNextInstance)
+      mAvailableInstance = nullptr;
+    TLOG(kTag, "End ResetAllInstances Total :[%zu] ", instanceList.size());
+  }
+  for (TalvixWrapper* instance : closing) instance->closeAsync();
+}
+
+// ---- command thread --------------------------------------------------------------------
+
+void OrvaneRecognizer::setState(orvanerecog_state state) {
+  TLOG(kStateTag, "State::[%d]:[%d]", static_cast<int>(mState.load()), static_cast<int>(state));
+  mState.store(state);
+}
+
+bool OrvaneRecognizer::talvixOpen(bool* silentFailure) {
+  if (silentFailure != nullptr) *silentFailure = false;
+  TalvixWrapper* current = currentInstance();
+  if (current == nullptr) return false;
+  bool silent = false;
+  const bool opened = current->open(&silent);
+  if (silentFailure != nullptr) *silentFailure = !opened && silent;
+  return opened;
+}
+
+bool OrvaneRecognizer::talvixPrepare() {
+  TalvixWrapper* current = currentInstance();
+  return current != nullptr && current->prepare();
+}
+
+bool OrvaneRecognizer::talvixSend(unsigned char* data, int length) {
+  TalvixWrapper* current = currentInstance();
+  return current != nullptr && current->send(reinterpret_cast<char*>(data), length);
+}
+
+bool OrvaneRecognizer::talvixProcess() {
+  TalvixWrapper* current = currentInstance();
+  return current != nullptr && current->process();
+}
+
+void OrvaneRecognizer::talvixOpenAsync() {
+  if (TalvixWrapper* current = currentInstance()) current->openAsync();
+}
+
+bool OrvaneRecognizer::speechTimeLimitExceeded() {
+  TalvixWrapper* current = currentInstance();
+  return current != nullptr && current->isSpeechTimeLimitExceeded();
+}
+
+int OrvaneRecognizer::getCurInstanceSessId() {
+  TalvixWrapper* current = currentInstance();
+  return current != nullptr ? current->instanceId() : 0;
+}
+
+void OrvaneRecognizer::setSeqNum(int seqNum) {
+  if (TalvixWrapper* current = currentInstance()) current->setSeqNum(seqNum);
+}
+
+void OrvaneRecognizer::switchInstance() {
+  {
+    std::lock_guard<std::mutex> lock(mCancelMutex);
+    mCurInstance = mNextInstance;
+    if (mAvailableInstance == nullptr || mAvailableInstance == mCurInstance ||
+        mAvailableInstance->isSpeechTimeLimitExceeded()) {
+      TLOG(kTag, "switchInstance() mAvailableInstance exist and isSpeechTimeLimitExceeded End");
+      mNextInstance = makeListedInstance();
+    } else {
+      mNextInstance = mAvailableInstance;
+      ResetTalvixWrapper(mNextInstance, mNextInstanceId++, this, mConfig, mResultThread);
+      TLOG(kTag, "switchInstance() mAvailableInstance exist End");
+    }
+    mAvailableInstance = nullptr;
+  }
+  TLOG(kTag, "inside switchInstance()");
+  openNextInstanceOnSwitch();
+}
+
+void OrvaneRecognizer::switchInstanceOnCancel() {
+  std::lock_guard<std::mutex> lock(mCancelMutex);
+  if (mNextInstance == nullptr) return;
+  if (mCurInstance == nullptr) {
+    TLOG(kTag, "switchInstanceOnCancel() current is NULL ");
+  } else if (!mCurInstance->isOpened()) {
+    TLOG(kTag, "switchInstanceOnCancel() current is not open ");
+  } else {
+    return;
+  }
+  mCurInstance = mNextInstance;
+  mNextInstance = makeListedInstance();
+}
+
+void OrvaneRecognizer::openNextInstance() {
+  TalvixWrapper* next = nextInstance();
+  if (next == nullptr || next->isOpened() || next->isOpening()) return;
+  TLOG(kTag, "calling openAsync() from start()->openNextInstance()");
+  next->openAsync();
+}
+
+void OrvaneRecognizer::openNextInstanceOnSwitch() {
+  TalvixWrapper* next = nextInstance();
+  if (next == nullptr || next->isOpened() || next->isOpening()) return;
+  TLOG(kTag, "calling openAsync() from switchInstance()");
+  next->openAsync();
+}
+
+void OrvaneRecognizer::closeAllInstances() {
+  std::vector<TalvixWrapper*> listed;
+  std::vector<TalvixWrapper*> dropped;
+  {
+    std::lock_guard<std::mutex> lock(mCancelMutex);
+    TLOG(kTag, "Start Total Instances :[%zu] ", instanceList.size());
+    std::set<TalvixWrapper*> seen;
+    for (const auto& entry : instanceList)
+      if (seen.insert(entry.second).second) listed.push_back(entry.second);
+    instanceList.clear();
+    dropped.swap(mDropped);
+    mCurInstance = nullptr;
+    mNextInstance = nullptr;
+    mAvailableInstance = nullptr;
+  }
+  for (TalvixWrapper* instance : listed) {
+    if (instance->cancel()) {
+      delete instance;
+    } else {
+      TLOG(kTag, "End Total Instances ignoring:[%p] ", static_cast<void*>(instance));
+    }
+  }
+  for (TalvixWrapper* instance : dropped) instance->release();
+  TLOG(kTag, "End Total Instances :[%zu] ", listed.size());
+}
+
+void OrvaneRecognizer::RemoveInstance(TalvixWrapper* instance) {
+  std::lock_guard<std::mutex> lock(mCancelMutex);
+  for (auto it = instanceList.begin(); it != instanceList.end();)
+    it = it->second == instance ? instanceList.erase(it) : std::next(it);
+}
+
+void OrvaneRecognizer::reapDroppedInstances() {
+  std::vector<TalvixWrapper*> dropped;
+  {
+    std::lock_guard<std::mutex> lock(mCancelMutex);
+    dropped.swap(mDropped);
+  }
+  for (TalvixWrapper* instance : dropped) instance->release();
+}
+
+bool OrvaneRecognizer::takeTransportFailure() { return mTransportFailed.exchange(false); }
+
+void OrvaneRecognizer::retireFailedInstance() {
+  TalvixWrapper* failed = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(mCancelMutex);
+    failed = mCurInstance;
+    if (failed == nullptr || mNextInstance == nullptr) return;
+    for (auto it = instanceList.begin(); it != instanceList.end();)
+      it = it->second == failed ? instanceList.erase(it) : std::next(it);
+    if (mAvailableInstance == failed) mAvailableInstance = nullptr;
+    mCurInstance = mNextInstance;
+    mNextInstance = makeListedInstance();
+  }
+  failed->cancel();
+  std::lock_guard<std::mutex> lock(mCancelMutex);
+  mDropped.push_back(failed);
+}
+
+void OrvaneRecognizer::reset() {
+  setState(IDLE);
+  clearAllQueues();
+  clearCancelled();
+}
+
+void OrvaneRecognizer::shutdown() {
+  TLOG(kTag, "Shutting down recognizer %lu", mPendingOpen.load());
+  cancelProcessingAudio();
+  reset();
+  closeAllInstances();
+  if (mResultThread != nullptr) {
+    mResultThread->stopASRResultThread();
+    delete mResultThread;
+    mResultThread = nullptr;
+  }
+  mTotalFrames = 0;
+}
+
+void OrvaneRecognizer::setCancelled() {
+  std::lock_guard<std::mutex> lock(mCancelMutex);
+  if (!mCancelled) TLOG(kTag, "Cancel flag set");
+  mCancelled = true;
+}
+
+void OrvaneRecognizer::clearCancelled() {
+  std::lock_guard<std::mutex> lock(mCancelMutex);
+  if (mCancelled) TLOG(kTag, "Cancel flag cleared");
+  mCancelled = false;
+}
+
+bool OrvaneRecognizer::checkIfCancelledCalledAlready() {
+  std::lock_guard<std::mutex> lock(mCancelMutex);
+  if (mCancelled) TLOG(kTag, "checkIfCancelledCalledAlready ()Cancel %d ", 1);
+  return mCancelled;
+}
+
+// ---- command handler -------------------------------------------------------------------
+
+void OrvaneCmdHandler::start(Cmd*) {
+  OrvaneRecognizer* r = mRecognizer;
+  std::lock_guard<std::mutex> command(r->commandMutex());
+  TLOG(kHandlerTag, "start() called in state: [%d] ", static_cast<int>(r->getState()));
+  r->reapDroppedInstances();
+  r->clearStopped();
+  if (r->takeTransportFailure()) {
+    // The previous request ended with a transport error: give it up and
+    // start this recognition on a fresh request.
+    TLOGE(kHandlerTag, "start() after a transport error: starting over");
+    r->retireFailedInstance();
+    r->setState(IDLE);
+  }
+  bool silentFailure = false;
+  switch (r->getState()) {
+    case IDLE:
+      if (!r->talvixOpen(&silentFailure)) {
+        TLOGE(kHandlerTag, "start() IDLE open failed ");
+        if (silentFailure) r->reportError(kOpenFailedText);
+        break;
+      }
+      TLOG(kHandlerTag, "start() IDLE open success");
+      r->setState(OPENED);
+      if (r->talvixPrepare()) {
+        r->openNextInstance();
+        r->setState(PREPARED);
+      } else {
+        TLOGE(kHandlerTag, "start() IDLE prepare failed");
+        r->setState(OPENED);
+      }
+      break;
+    case OPENED:
+      if (!r->talvixOpen(&silentFailure)) {
+        if (silentFailure) r->reportError(kOpenFailedText);
+        break;
+      }
+      if (r->talvixPrepare()) r->setState(PREPARED);
+      r->openNextInstance();
+      break;
+    case PREPARED:
+    case SENDING:
+      TLOG(kHandlerTag, "Ignoring::start");
+      break;
+  }
+}
+
+void OrvaneCmdHandler::send(Cmd* cmd) {
+  OrvaneRecognizer* r = mRecognizer;
+  std::lock_guard<std::mutex> command(r->commandMutex());
+  SendCmd* packet = static_cast<SendCmd*>(cmd);
+  const orvanerecog_state state = r->getState();
+  TLOG(kHandlerTag, "send() called in state : [%d] ", static_cast<int>(state));
+  if (state != PREPARED && state != SENDING) {
+    TLOG(kHandlerTag, "Ignoring::send");
+    return;
+  }
+  if (state == PREPARED) {
+    r->setSeqNum(packet->seqNum);
+    r->setState(SENDING);
+  }
+  if (!r->talvixSend(packet->data, packet->len)) {
+    r->setState(IDLE);
+    return;
+  }
+  if (!r->speechTimeLimitExceeded() && packet->status != SPEECH_END) return;
+  TLOG(kHandlerTag, "talvixProcess::send");
+  r->talvixProcess();
+  if (r->checkIfCancelledCalledAlready()) return;
+  r->switchInstance();
+  if (r->checkIfCancelledCalledAlready()) return;
+  if (!r->talvixOpen() || !r->talvixPrepare()) {
+    r->setState(IDLE);
+    return;
+  }
+  r->setState(PREPARED);
+}
+
+void OrvaneCmdHandler::stop(Cmd*) {
+  OrvaneRecognizer* r = mRecognizer;
+  std::lock_guard<std::mutex> command(r->commandMutex());
+  const orvanerecog_state state = r->getState();
+  TLOG(kHandlerTag, "stop() called in state:[%d] ", static_cast<int>(state));
+  if (state == PREPARED || state == SENDING) {
+    r->markStopped();
+    r->talvixProcess();
+    r->setState(IDLE);
+  } else {
+    TLOG(kHandlerTag, "Ignoring-stop ");
+  }
+}
+
+void OrvaneCmdHandler::cancel(Cmd*) {
+  OrvaneRecognizer* r = mRecognizer;
+  std::lock_guard<std::mutex> command(r->commandMutex());
+  TLOG(kHandlerTag, "cancel() called in state:[%d] ", static_cast<int>(r->getState()));
+  r->clearCancelled();
+  r->takeTransportFailure();  // a cancelled request's error is settled by the cancel
+  r->switchInstanceOnCancel();
+  r->setState(IDLE);
+  r->reapDroppedInstances();
+}
+
+void OrvaneCmdHandler::destroy(Cmd*) {
+  OrvaneRecognizer* r = mRecognizer;
+  std::lock_guard<std::mutex> command(r->commandMutex());
+  TLOG(kHandlerTag, "destroy() called in state:[%d] ", static_cast<int>(r->getState()));
+  r->setState(IDLE);
+  r->shutdown();
+}

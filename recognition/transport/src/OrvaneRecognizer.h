@@ -1,0 +1,155 @@
+// The transport build's inner recognizer: the recognition's state machine
+// over transport session instances (a current one that carries the running
+// request, a next one opened ahead, and an available one whose open session
+// may be reused for a later request), the result thread, the cancel flag and
+// the recognition mode.
+//
+// A recognition is a chain of requests: at every end point, and once the
+// current session is 120 seconds old, the command thread ends the current
+// request, makes the next instance current (reusing the available instance
+// as the new next one when its session is younger than 120 seconds, else
+// making a new one) and prepares the new request there.
+//
+// Threads and locks: the command thread runs the handler slots; the caller's
+// thread runs startProcessingAudio, stopProcessingAudio, abort,
+// DeleteAllInstances and ResetAllInstances; the transport thread marks the
+// available instance. One lock (the cancel mutex) guards the cancel flag,
+// the current, next and available instances, the instance list and the
+// instances dropped by abort; no instance operation runs under it. The
+// command mutex is held by every handler slot and by the caller's-thread
+// operations that replace or close instances (not by abort, which must
+// interrupt a running command), so those never pull an instance from under
+// a running command. Instances dropped by abort are released on the command
+// thread.
+#ifndef ZR9ASR_TRANSPORT_ORVANERECOGNIZER_H
+#define ZR9ASR_TRANSPORT_ORVANERECOGNIZER_H
+
+#include <atomic>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "ASRResultThread.h"
+#include "Recognizer.h"
+
+class TalvixWrapper;
+class OrvaneRecognizer;
+
+enum orvanerecog_state { IDLE = 0, OPENED = 1, PREPARED = 2, SENDING = 3 };
+
+class OrvaneCmdHandler : public CmdHandler {
+ public:
+  explicit OrvaneCmdHandler(OrvaneRecognizer* recognizer) : mRecognizer(recognizer) {}
+  void create(Cmd*) override {}
+  void start(Cmd* cmd) override;
+  void stop(Cmd* cmd) override;
+  void send(Cmd* cmd) override;
+  void cancel(Cmd* cmd) override;
+  void destroy(Cmd* cmd) override;
+
+ private:
+  OrvaneRecognizer* const mRecognizer;
+};
+
+class OrvaneRecognizer : public Recognizer {
+ public:
+  explicit OrvaneRecognizer(Config* config);
+  ~OrvaneRecognizer() override;
+
+  // --- caller's thread -------------------------------------------------------
+  void startProcessingAudio(Config* config);
+  void stopProcessingAudio();
+  void abort() override;
+  void DeleteAllInstances();
+  void ResetAllInstances();
+
+  // --- command thread --------------------------------------------------------
+  void setState(orvanerecog_state state);
+  orvanerecog_state getState() const { return mState.load(); }
+  // Opens the current instance. `silentFailure` (when not null) tells whether
+  // it failed without a transport error having reached the listener.
+  bool talvixOpen(bool* silentFailure = nullptr);
+  bool talvixPrepare();
+  bool talvixSend(unsigned char* data, int length);
+  bool talvixProcess();
+  void talvixOpenAsync();
+  bool speechTimeLimitExceeded();
+  int getCurInstanceSessId();
+  void setSeqNum(int seqNum);
+  void newTalvixInstance();
+  void switchInstance();
+  void switchInstanceOnCancel();
+  void openNextInstance();
+  void openNextInstanceOnSwitch();
+  void closeAllInstances();
+  void RemoveInstance(TalvixWrapper* instance);
+  void markStopped() { setStoppedSessionId(getCurInstanceSessId()); }
+  void clearStopped() { setStoppedSessionId(-1); }
+  void cancelProcessingAudio();
+  void reset();
+  void shutdown();
+  // Lets caller audio into the queue again (a start).
+  void acceptAudio();
+  // Releases the instances dropped by abort.
+  void reapDroppedInstances();
+  // After a transport error in a result: true once; the current instance's
+  // request is given up and the next start begins on a fresh request.
+  bool takeTransportFailure();
+  void retireFailedInstance();
+  std::mutex& commandMutex() { return mCommandMutex; }
+
+  // --- any thread ------------------------------------------------------------
+  void setAsrMode();
+  int getAsrMode() const { return mAsrMode.load(); }
+  void setCancelled();
+  void clearCancelled();
+  bool checkIfCancelledCalledAlready();
+  // The transport thread: `instance` delivered its final. Ignored for an
+  // instance the recognizer no longer lists.
+  void setAvailableInstance(TalvixWrapper* instance);
+  void setPendingOpen(unsigned long thread) { mPendingOpen.store(thread); }
+  // Ends the running recognition with an error (notifyError: the audio
+  // stops and the listener is told).
+  void reportError(const std::string& text);
+  // Caller audio between the end of a recognition (a stop, a cancel or a
+  // failure) and the next start belongs to the ended recognition and is
+  // dropped: appendCallerAudio appends a block only outside that span.
+  void appendCallerAudio(AudioBufferNode* node);
+  void dropAudio();
+  void transportFailed() { mTransportFailed.store(true); }
+
+  int getTotalFrames() override { return mTotalFrames.load(); }
+  void updateTotalFrames(int frames) override { mTotalFrames.store(frames); }
+
+  // For tests: the instances and their ids.
+  TalvixWrapper* currentInstance();
+  TalvixWrapper* nextInstance();
+  TalvixWrapper* availableInstance();
+  std::map<int, TalvixWrapper*> instances();
+
+ private:
+  // Makes an instance with the next id and lists it; under the cancel mutex.
+  TalvixWrapper* makeListedInstance();
+
+  std::atomic<orvanerecog_state> mState{IDLE};
+  TalvixWrapper* mCurInstance = nullptr;
+  TalvixWrapper* mNextInstance = nullptr;
+  TalvixWrapper* mAvailableInstance = nullptr;
+  std::map<int, TalvixWrapper*> instanceList;
+  std::vector<TalvixWrapper*> mDropped;
+  int mNextInstanceId = 1;
+  std::atomic<int> mTotalFrames{0};
+  ASRResultThread* mResultThread = nullptr;
+  std::mutex mCancelMutex;
+  std::atomic<int> mAsrMode{0};
+  std::atomic<unsigned long> mPendingOpen{0};
+  bool mCancelled = false;
+  std::atomic<bool> mTransportFailed{false};
+  std::mutex mAudioGateMutex;  // orders the failure mark against appends
+  bool mDropAudio = false;
+  OrvaneCmdHandler* mHandler = nullptr;
+  std::mutex mCommandMutex;
+};
+
+#endif  // ZR9ASR_TRANSPORT_ORVANERECOGNIZER_H
