@@ -104,8 +104,9 @@ class PersonalCorpusDbMgr {
   // Finalizes the held statement and prepares `sql` in its place; false (and
   // a null statement) when it does not prepare.
   bool prepare(const std::string& sql);
-  // Binds `value` to the 1-based parameter `index` of the held statement.
-  void bind(int index, const std::string& value);
+  // Binds `value` to the 1-based parameter `index` of the held statement;
+  // false when SQLite refuses it.
+  bool bind(int index, const std::string& value);
   // The connection's current error message, or the reason the file is unusable.
   std::string errorMessage() const;
   // Runs a statement whose result is not read; a failure goes unreported.
