@@ -89,7 +89,9 @@ PersonalCorpusDbMgr::PersonalCorpusDbMgr(const std::string& path, const std::str
   // A wrong key or a file that is not such a database shows at the first
   // read. The file is then left alone: nothing is created or written.
   usable = true;
-  result = prepare("SELECT count(*) FROM sqlite_master;") ? step(statement, sleeper) : SQLITE_ERROR;
+  // The pragma prepares without reading the file, so a lock held by another
+  // connection meets the busy retry of its step.
+  result = prepare("PRAGMA schema_version;") ? step(statement, sleeper) : SQLITE_ERROR;
   if (result != SQLITE_ROW) {
     unusableReason = sqlite3_errmsg(database);
     usable = false;
@@ -103,6 +105,10 @@ PersonalCorpusDbMgr::PersonalCorpusDbMgr(const std::string& path, const std::str
 
   createTableIfMissing("prc");
   createTableIfMissing("gprc");
+  // A statement left at a row would keep the file's read lock and block the
+  // writers of other connections until the next operation.
+  sqlite3_finalize(statement);
+  statement = nullptr;
 }
 
 PersonalCorpusDbMgr::~PersonalCorpusDbMgr() {
