@@ -120,10 +120,11 @@ bool Model::load(const std::string& modelPath, const std::string& categoryLabels
     return false;
   }
   // The matrix must match the sizes the whole file gives, whatever the order
-  // of its keys (a "w" read before "nr_class" or "nr_feature" is too small).
-  const long long expected = static_cast<long long>(featureNumber + (bias >= 0 ? 1 : 0)) *
-                             ((classNumber == 2 && type != MCSVM_CS) ? 1 : classNumber);
-  if (!weightsOwned || static_cast<long long>(weights.size()) != expected) {
+  // of its keys (a "w" read before "nr_class", "nr_feature" or "bias" was
+  // sized from what was known then).
+  const long long rows = static_cast<long long>(featureNumber) + (bias >= 0 ? 1 : 0);
+  const long long expected = rows * classSize;
+  if (!weightsOwned || featureSize != rows || static_cast<long long>(weights.size()) != expected) {
     LUMIVEX_LOG(LogError, "Weight matrix does not match the model sizes [%lld][%lld] in [%s]",
                 static_cast<long long>(weightsOwned ? weights.size() : 0), expected,
                 modelPath.c_str());

@@ -80,7 +80,7 @@ bool SVMFeatureIndex::readFromFile(const std::string& path) {
   int value = 0;
   if (scanner.readInt(value)) {
     offset = value;
-  } else {
+  } else if (!scanner.atEnd()) {  // an empty file converts nothing and reports no error
     LUMIVEX_LOG(LogError, "Fread error [%s][%d]", path.c_str(), 0);
   }
   int h = 0;

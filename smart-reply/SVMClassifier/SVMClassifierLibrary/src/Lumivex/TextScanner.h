@@ -27,6 +27,8 @@ class TextScanner {
   // must form it.
   bool readDouble(double& value);
   bool readFloat(float& value);
+  // True when only white space is left.
+  bool atEnd() { return !skipSpace(); }
   // True when the next byte is `c` (consumed); otherwise it stays.
   bool expect(char c);
   // Bytes left between the current position and the end of a regular file, or
