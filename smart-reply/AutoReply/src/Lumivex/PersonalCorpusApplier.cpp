@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "Lumivex/Annotation.h"
+#include "Lumivex/ReplyCorpusRepository.h"
 #include "Lumivex/ReplyScenario.h"
 #include "LumivexLog.h"
 #include "StringUtil.h"
