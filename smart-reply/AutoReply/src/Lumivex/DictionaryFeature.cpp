@@ -52,17 +52,11 @@ void DictionaryFeature::install(std::shared_ptr<DoubleArrayTrie> trie) {
 }
 
 void DictionaryFeature::loadDictionary(const std::string& path, bool binary) {
-  auto trie = std::make_shared<DoubleArrayTrie>();
   if (binary) {
-    try {
-      trie->load(path);
-    } catch (const std::exception&) {
-      lumivex_print_log(LogError, __FILE__, "LoadError");
-      trie = std::make_shared<DoubleArrayTrie>();
-    }
-    dictionary = std::move(trie);
+    loadImage([&](DoubleArrayTrie& trie) { trie.load(path); });
     return;
   }
+  auto trie = std::make_shared<DoubleArrayTrie>();
   std::vector<std::string> lines;
   StringUtil::load(path, lines, isScrambledPath(path));
   for (const std::string& line : lines) {
@@ -81,10 +75,15 @@ void DictionaryFeature::loadDictionary(
 }
 
 void DictionaryFeature::load(std::ifstream& in) {
+  loadImage([&](DoubleArrayTrie& trie) { trie.load(in); });
+}
+
+void DictionaryFeature::loadImage(const std::function<void(DoubleArrayTrie&)>& read) {
   auto trie = std::make_shared<DoubleArrayTrie>();
   try {
-    trie->load(in);
+    read(*trie);
   } catch (const std::exception&) {
+    // A malformed image leaves an empty dictionary rather than half a trie.
     lumivex_print_log(LogError, __FILE__, "LoadError");
     trie = std::make_shared<DoubleArrayTrie>();
   }

@@ -73,6 +73,9 @@ class DictionaryFeature {
             const std::function<void(const Hit&)>& onHit) const;
   // Inserts one entry unless it could not be stored.
   void insertEntry(DoubleArrayTrie& trie, const std::string& phrase, const std::string& value);
+  // A new trie filled by `read` (an image) becomes the dictionary; an image the
+  // trie refuses leaves an empty one.
+  void loadImage(const std::function<void(DoubleArrayTrie&)>& read);
   // Builds `trie` and makes it the dictionary; a failed build leaves an empty one.
   void install(std::shared_ptr<DoubleArrayTrie> trie);
 
