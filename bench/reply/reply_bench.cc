@@ -168,8 +168,9 @@ void BM_Notify_Reference(benchmark::State& state) {
   }
   sqlite3_stmt* upsert = nullptr;
   if (sqlite3_prepare_v2(db,
-                         "INSERT INTO counts VALUES(?1, ?2, 1) ON CONFLICT(sender, phrase)"
-                         " DO UPDATE SET count = count + 1",
+                         // SQLCipher's SQLite (3.15) has no ON CONFLICT upsert clause.
+                         "INSERT OR REPLACE INTO counts VALUES(?1, ?2, COALESCE((SELECT count + 1"
+                         " FROM counts WHERE sender = ?1 AND phrase = ?2), 1))",
                          -1, &upsert, nullptr) != SQLITE_OK) {
     std::abort();
   }
