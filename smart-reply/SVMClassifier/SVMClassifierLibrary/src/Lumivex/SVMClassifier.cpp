@@ -112,8 +112,7 @@ std::map<std::string, double> SVMClassifier::classify(SVMFeatureVector& vector) 
     LUMIVEX_LOG(LogError, "model is not loaded");
     return {};
   }
-  std::vector<double> scores = solveLinear(vector);
-  std::vector<double> squashed = scores;
+  std::vector<double> squashed = solveLinear(vector);
   normalize(squashed);
   bool allZero = !squashed.empty();
   for (double value : squashed) allZero = allZero && value == 0.0;
@@ -121,8 +120,11 @@ std::map<std::string, double> SVMClassifier::classify(SVMFeatureVector& vector) 
     // Every score is so negative that its logistic value underflowed. There
     // the logistic value is e^s, so the normalised values are the softmax of
     // the raw scores, computed from the largest one.
+    const std::vector<double> scores = solveLinear(vector);
     const double top = *std::max_element(scores.begin(), scores.end());
-    for (size_t i = 0; i < squashed.size(); ++i) squashed[i] = std::exp(scores[i] - top);
+    for (size_t i = 0; i < squashed.size() && i < scores.size(); ++i) {
+      squashed[i] = std::exp(scores[i] - top);
+    }
   }
   return convertToNamedFeaturesMap(probabilities(squashed));
 }
