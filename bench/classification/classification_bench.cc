@@ -181,13 +181,15 @@ class RatioReporter : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
-      if (run.run_type != Run::RT_Iteration) continue;
-      const std::string name = run.benchmark_name();
+      // Single runs, or the median of repetitions when only aggregates are shown.
+      if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
+      const std::string name = run.run_name.function_name;
       const size_t cut = name.rfind('_');
       if (cut == std::string::npos) continue;
       times[name.substr(0, cut)][name.substr(cut + 1)] = run.GetAdjustedCPUTime();
     }
   }
+
   void Finalize() override {
     ConsoleReporter::Finalize();
     for (const auto& pair : times) {

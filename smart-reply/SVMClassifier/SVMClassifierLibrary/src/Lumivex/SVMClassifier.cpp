@@ -37,6 +37,7 @@ std::vector<double> SVMClassifier::solveLinear(SVMFeatureVector& vector) const {
   std::vector<double> scores(static_cast<size_t>(std::max(columns, 0)), 0.0);
   if (weights == nullptr) return scores;
   const long long offset = vector.getIndex() ? vector.getIndex()->getOffset() : 0;
+  double* __restrict out = scores.data();
   for (const auto& feature : vector.getFeatureMap()) {
     const long long row = feature.first - offset;
     if (row >= rows || row < 0) {
@@ -48,8 +49,8 @@ std::vector<double> SVMClassifier::solveLinear(SVMFeatureVector& vector) const {
       continue;
     }
     const double value = feature.second;
-    const double* line = weights + row * columns;
-    for (int c = 0; c < columns; ++c) scores[c] += value * line[c];
+    const double* __restrict line = weights + row * columns;
+    for (int c = 0; c < columns; ++c) out[c] += value * line[c];
   }
   const double bias = model->getBias();
   if (bias > 0 && rows > 0) {
