@@ -137,6 +137,8 @@ TEST_F(ModelTest, MalformedFilesFailWithTheirLogLine) {
        {"Failed to load number of features"}},
       {"short label line", "nr_class 3\nlabel 0 1\nnr_feature 2\n", names, good_index,
        {"Failed to load class label number: 2"}},
+      {"label before the class count", "solver_type L2R_LR\nlabel 0 1 2\nnr_class 3\n", names,
+       good_index, {"Label is not recognized [0]"}},
       {"unknown key", head + "rho 0\n" + rows, names, good_index,
        {"Label is not recognized [rho]", "Error: Failed to load [rho] information for model. "}},
       {"short matrix", head + "w\n1 2 3\n4 5\n", names, good_index, {"Failed to load W [1][2]"}},

@@ -310,7 +310,7 @@ bool Model::save(const std::string& modelPath, const std::string& categoryLabels
     out.write(text.data(), static_cast<std::streamsize>(text.size()));
     out.close();
     if (out.fail()) {
-      LUMIVEX_LOG(LogError, "File can't be open for write [%s]", modelPath.c_str());
+      LUMIVEX_LOG(LogError, "Failed to write model file [%s]", modelPath.c_str());
       return false;
     }
     LUMIVEX_LOG(LogInfo, "Model saved successfully to [%s]", modelPath.c_str());
