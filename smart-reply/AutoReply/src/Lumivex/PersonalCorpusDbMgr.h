@@ -19,7 +19,8 @@
 // logged through the engine logger, and each failed statement of insertRow,
 // degradeRows and deleteRows writes "<operation> <SQLite's message>" to
 // standard output (insertRow and degradeRows add the statement text, which
-// holds placeholders only, never the user's phrases or senders).
+// holds placeholders only, never the user's phrases or senders). A table key
+// outside the fixed pair changes nothing and writes "<operation> unknown table".
 //
 // A file that cannot be read with the pass phrase (wrong key, or not a
 // database of this kind) is detected right after opening and never written:
