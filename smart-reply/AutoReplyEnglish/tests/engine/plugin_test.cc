@@ -204,6 +204,33 @@ TEST_F(PluginTest, LifecycleAndUnloadedEngine) {
   destroy_(nullptr);
 }
 
+TEST_F(PluginTest, EveryNewObjectResetsTheLogLevelToErrors) {
+  // The engine logger's level setter, exported by the plug-in like all of its functions.
+  typedef void (*SetLogLevel)(int);
+  auto setLogLevel = reinterpret_cast<SetLogLevel>(
+      dlsym(handle_, "_ZN7Lumivex11setLogLevelENS_7LogTypeE"));
+  ASSERT_NE(nullptr, setLogLevel);
+  auto api = open();
+  setLogLevel(0);
+  dlog_testing::Clear();
+  find(*api, "Ann", "Hi");
+  EXPECT_TRUE(dlog_testing::Contains("Find Reply for Hi from Ann\n"));
+
+  std::unique_ptr<Api, DestroyFunction> other(create_(), destroy_);
+  dlog_testing::Clear();
+  find(*api, "Ann", "Hi");
+  EXPECT_FALSE(dlog_testing::Contains("Find Reply for"));
+}
+
+TEST_F(PluginTest, PersonalDirectoryIsGluedToTheDatabaseName) {
+  ScratchDir personal;
+  ::mkdir((personal.path() + "/inner").c_str(), 0700);
+  auto api = open(personal.path() + "/inner");  // no final slash
+  struct stat info;
+  EXPECT_EQ(0, ::stat((personal.path() + "/innerpersonal_en_US.db").c_str(), &info));
+  EXPECT_NE(0, ::stat((personal.path() + "/inner/personal_en_US.db").c_str(), &info));
+}
+
 TEST_F(PluginTest, LearnsTheWordingOfOneSender) {
   ScratchDir personal;
   auto api = open(personal.path() + "/");
