@@ -1,0 +1,380 @@
+// The personal corpus database on real SQLCipher files in a temporary folder.
+#include "Lumivex/PersonalCorpusDbMgr.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Lumivex/Annotation.h"
+#include "LumivexLog.h"
+#include "dlog_testing.h"
+#include "personal_db_support.h"
+#include "test_support.h"
+
+namespace {
+
+using Lumivex::Annotation;
+using Lumivex::PersonalCorpusDbMgr;
+using lumivex_test::TempDir;
+using personal_test::RawDb;
+using personal_test::Row;
+using personal_test::StdoutCapture;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+
+const std::string kKey = PersonalCorpusDbMgr::kDefaultPassPhrase;
+
+class PersonalCorpusDbTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Lumivex::setLogLevel(Lumivex::LogDebug);
+    dlog_testing::SetEchoToStderr(false);
+    dlog_testing::Clear();
+  }
+  void TearDown() override { Lumivex::setLogLevel(Lumivex::LogError); }
+
+  std::vector<std::string> select(PersonalCorpusDbMgr& db, const std::string& sender,
+                                  const std::string& table = "PRC") {
+    std::vector<std::string> rows;
+    db.selectRows(sender, table, annotation, rows);
+    return rows;
+  }
+
+  TempDir dir;
+  std::string path = dir.file("personal_en_US.db");
+  Annotation annotation{"message"};
+};
+
+TEST_F(PersonalCorpusDbTest, NewFileIsEncryptedWithBothTablesAndTheShellOpensItWithThePassPhrase) {
+  {
+    PersonalCorpusDbMgr db(path);
+    EXPECT_TRUE(db.isUsable());
+    EXPECT_THAT(select(db, "bob"), IsEmpty());
+    EXPECT_THAT(select(db, "bob", "GPRC"), IsEmpty());
+  }
+  EXPECT_TRUE(dlog_testing::Contains("Opened database successfully\n"));
+  EXPECT_FALSE(dlog_testing::Contains(kKey));
+
+  const std::string bytes = lumivex_test::readFile(path);
+  ASSERT_GE(bytes.size(), 16u);
+  EXPECT_NE(std::string("SQLite format 3\0", 16), bytes.substr(0, 16));
+
+  // Debian's command-line shell reads the file with the pass phrase only.
+  const std::string script = dir.file("script.sql");
+  const std::string output = dir.file("output.txt");
+  const auto shell = [&](const std::string& keyLine) {
+    lumivex_test::writeFile(script,
+                            keyLine + "SELECT name FROM sqlite_master WHERE type='table' "
+                                      "ORDER BY name;\n");
+    const std::string command =
+        "/usr/bin/sqlcipher '" + path + "' < '" + script + "' > '" + output + "' 2>&1";
+    const int status = std::system(command.c_str());
+    return std::make_pair(status, lumivex_test::readFile(output));
+  };
+  const auto keyed = shell("PRAGMA key='" + kKey + "';\n");
+  EXPECT_EQ(0, keyed.first);
+  EXPECT_EQ("gprc\nprc\n", keyed.second);
+  const auto unkeyed = shell("");
+  EXPECT_THAT(unkeyed.second, HasSubstr("is not a database"));
+}
+
+TEST_F(PersonalCorpusDbTest, LearnsRaisesAndKeepsRowsAcrossReopening) {
+  {
+    PersonalCorpusDbMgr db(path);
+    db.insertRow("bob", "PRC", annotation, "/gonna/", "going to");
+    RawDb raw(path, kKey);
+    EXPECT_THAT(raw.rows("prc"), ElementsAre(Row{"bob", "FALSE", "/gonna/", "going to", 1}));
+    const std::vector<int> firstIds = raw.ids("prc");
+
+    db.insertRow("bob", "PRC", annotation, "/gonna/", "going to");
+    EXPECT_THAT(raw.rows("prc"), ElementsAre(Row{"bob", "FALSE", "/gonna/", "going to", 2}));
+    EXPECT_NE(firstIds, raw.ids("prc"));  // the pair went into a replacing row
+    EXPECT_THAT(raw.rows("gprc"), IsEmpty());
+  }
+  // The table key is a name in any letter case; reopening creates nothing anew.
+  PersonalCorpusDbMgr db(path);
+  db.insertRow("bob", "prc", annotation, "/gonna/", "going to");
+  db.insertRow("bob", "Gprc", annotation, "wanna/", "want to");
+  RawDb raw(path, kKey);
+  EXPECT_THAT(raw.rows("prc"), ElementsAre(Row{"bob", "FALSE", "/gonna/", "going to", 3}));
+  EXPECT_THAT(raw.rows("gprc"), ElementsAre(Row{"bob", "FALSE", "wanna/", "want to", 1}));
+  EXPECT_THAT(select(db, "bob"), ElementsAre("/going to/\tgonna"));
+  EXPECT_THAT(select(db, "bob", "GPRC"), ElementsAre("want to/\twanna"));
+}
+
+TEST_F(PersonalCorpusDbTest, HonorificOtherThanFalseIsStoredButNeverLookedUp) {
+  PersonalCorpusDbMgr db(path);
+  Annotation polite("message");
+  polite.addCategory("honorific", "HIGH");
+  db.insertRow("bob", "PRC", polite, "gonna", "going to");
+  db.insertRow("bob", "PRC", polite, "gonna", "going to");
+  RawDb raw(path, kKey);
+  // The count lookup only matches 'FALSE', so the replacing row starts at 1 again.
+  EXPECT_THAT(raw.rows("prc"), ElementsAre(Row{"bob", "HIGH", "gonna", "going to", 1}));
+  EXPECT_THAT(select(db, "bob"), IsEmpty());
+}
+
+TEST_F(PersonalCorpusDbTest, DegradeWeakensCompetitorsAndPurgeRemovesZeroCountsOfEverySender) {
+  PersonalCorpusDbMgr db(path);
+  {
+    RawDb raw(path, kKey);
+    raw.put("prc", Row{"bob", "FALSE", "p1", "n", 3});
+    raw.put("prc", Row{"bob", "FALSE", "p2", "n", 1});
+    raw.put("prc", Row{"bob", "FALSE", "p3", "other", 2});
+    raw.put("prc", Row{"eve", "FALSE", "p2", "n", 0});
+    raw.put("prc", Row{"eve", "FALSE", "p4", "n", 5});
+    raw.put("gprc", Row{"bob", "FALSE", "p2", "n", 0});
+  }
+  db.degradeRows("bob", "PRC", annotation, "p1", "n");
+  RawDb raw(path, kKey);
+  EXPECT_THAT(raw.rows("prc"), ElementsAre(Row{"bob", "FALSE", "p1", "n", 3},
+                                           Row{"bob", "FALSE", "p2", "n", 0},
+                                           Row{"bob", "FALSE", "p3", "other", 2},
+                                           Row{"eve", "FALSE", "p2", "n", 0},
+                                           Row{"eve", "FALSE", "p4", "n", 5}));
+  db.degradeRows("bob", "PRC", annotation, "p1", "n");  // never below 0
+  EXPECT_EQ(0, raw.rows("prc")[1].count);
+
+  db.deleteRows("PRC");
+  EXPECT_THAT(raw.rows("prc"), ElementsAre(Row{"bob", "FALSE", "p1", "n", 3},
+                                           Row{"bob", "FALSE", "p3", "other", 2},
+                                           Row{"eve", "FALSE", "p4", "n", 5}));
+  EXPECT_THAT(raw.rows("gprc"), ElementsAre(Row{"bob", "FALSE", "p2", "n", 0}));
+}
+
+TEST_F(PersonalCorpusDbTest, SelectGivesTheFiveStrongestNormalPhrasesAsRuleLines) {
+  PersonalCorpusDbMgr db(path);
+  {
+    RawDb raw(path, kKey);
+    raw.put("prc", Row{"bob", "FALSE", "a1", "n1", 1});
+    raw.put("prc", Row{"bob", "FALSE", "/a2/", "n2", 7});
+    raw.put("prc", Row{"bob", "FALSE", "~a3", "n3", 3});
+    raw.put("prc", Row{"bob", "FALSE", "a4~", "n4", 6});
+    raw.put("prc", Row{"bob", "FALSE", "a5", "n5", 2});
+    raw.put("prc", Row{"bob", "FALSE", "a6", "n6", 5});
+    raw.put("prc", Row{"eve", "FALSE", "e1", "n1", 9});
+    // Rows that cannot make a rule line are left out; the others still come.
+    raw.put("prc", Row{"ann", "FALSE", "//", "n1", 9});
+    raw.put("prc", Row{"ann", "FALSE", "x\ty", "n2", 8});
+    raw.put("prc", Row{"ann", "FALSE", "ok", "n3", 1});
+  }
+  EXPECT_THAT(select(db, "bob"),
+              ElementsAre("/n2/\ta2", "n4~\ta4", "n6\ta6", "~n3\ta3", "n5\ta5"));
+  EXPECT_THAT(select(db, "ann"), ElementsAre("n3\tok"));
+  EXPECT_THAT(select(db, "nobody"), IsEmpty());
+
+  // The output list is appended to.
+  std::vector<std::string> rows{"kept"};
+  db.selectRows("eve", "PRC", annotation, rows);
+  EXPECT_THAT(rows, ElementsAre("kept", "n1\te1"));
+}
+
+TEST_F(PersonalCorpusDbTest, HostileSendersAndPhrasesAreStoredAsGivenAndTouchNoOtherRow) {
+  const std::vector<std::string> hostile = {
+      "O'Brien",
+      "it''s",
+      "x' OR '1'='1",
+      "a'); DROP TABLE prc; --",
+      "'; DELETE FROM prc; SELECT '",
+      "semi;colon;",
+      "\"double\" `back`",
+      std::string("nul\0byte", 8),
+      "bad \xff\xfe utf-8 \xc3",
+      "%s%n%x",
+  };
+  for (const std::string& value : hostile) {
+    SCOPED_TRACE(::testing::PrintToString(value));
+    TempDir folder;
+    const std::string file = folder.file("personal_en_US.db");
+    PersonalCorpusDbMgr db(file);
+    RawDb raw(file, kKey);
+    raw.put("prc", Row{"bob", "FALSE", "gonna", "going to", 4});
+    raw.put("prc", Row{"bob", "FALSE", "wanna", "want to", 0});
+
+    StdoutCapture out;
+    db.insertRow(value, "PRC", annotation, value, value);
+    db.insertRow(value, "PRC", annotation, value, value);
+    db.insertRow(value, "PRC", annotation, "/alt/", value);
+    db.degradeRows(value, "PRC", annotation, "/alt/", value);
+    EXPECT_EQ("", out.take());
+
+    EXPECT_THAT(raw.rows("prc"), ElementsAre(Row{"bob", "FALSE", "gonna", "going to", 4},
+                                             Row{"bob", "FALSE", "wanna", "want to", 0},
+                                             Row{value, "FALSE", value, value, 1},
+                                             Row{value, "FALSE", "/alt/", value, 1}));
+    // The hostile sender's selection holds only its own normal phrase.
+    std::vector<std::string> rows;
+    db.selectRows(value, "PRC", annotation, rows);
+    EXPECT_THAT(rows, ElementsAre(::testing::AnyOf("/" + value + "/\talt", value + "\t" + value)));
+    EXPECT_THAT(select(db, "bob"), ElementsAre("going to\tgonna", "want to\twanna"));
+    EXPECT_THAT(raw.rows("gprc"), IsEmpty());
+  }
+}
+
+TEST_F(PersonalCorpusDbTest, UnknownTableKeyChangesNothingAndIsReported) {
+  PersonalCorpusDbMgr db(path);
+  RawDb raw(path, kKey);
+  raw.put("prc", Row{"bob", "FALSE", "gonna", "going to", 0});
+  StdoutCapture out;
+  db.insertRow("bob", "prc; DROP TABLE gprc", annotation, "x", "y");
+  db.degradeRows("bob", "sqlite_master", annotation, "x", "y");
+  db.deleteRows("'prc'");
+  EXPECT_EQ("insertRow unknown table\ndegradeRows unknown table\ndeleteRows unknown table\n",
+            out.take());
+  EXPECT_THAT(select(db, "bob", "prc2"), IsEmpty());
+  EXPECT_THAT(raw.rows("prc"), ElementsAre(Row{"bob", "FALSE", "gonna", "going to", 0}));
+  EXPECT_THAT(raw.rows("gprc"), IsEmpty());
+}
+
+// A file the pass phrase cannot read is detected at once and never written.
+TEST_F(PersonalCorpusDbTest, UnreadableFilesAreLoggedLeftUntouchedAndLearnNothing) {
+  struct Case {
+    const char* name;
+    void (*make)(const std::string& path);
+  };
+  const Case cases[] = {
+      {"wrong key",
+       [](const std::string& p) {
+         RawDb other(p, "another pass phrase");
+         ASSERT_EQ(SQLITE_OK, other.exec("CREATE TABLE prc(x); INSERT INTO prc VALUES (1);"));
+       }},
+      {"plain SQLite file",
+       [](const std::string& p) {
+         RawDb plain(p, "");
+         ASSERT_EQ(SQLITE_OK, plain.exec("CREATE TABLE prc(x); INSERT INTO prc VALUES (1);"));
+       }},
+      {"random bytes",
+       [](const std::string& p) {
+         std::string bytes(4096, '\0');
+         for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 131 + 7);
+         lumivex_test::writeFile(p, bytes);
+       }},
+      {"text file", [](const std::string& p) { lumivex_test::writeFile(p, "not a database\n"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir folder;
+    const std::string file = folder.file("personal_en_US.db");
+    c.make(file);
+    const std::string before = lumivex_test::readFile(file);
+    dlog_testing::Clear();
+    StdoutCapture out;
+    {
+      PersonalCorpusDbMgr db(file);
+      EXPECT_FALSE(db.isUsable());
+      db.insertRow("bob", "PRC", annotation, "gonna", "going to");
+      db.degradeRows("bob", "PRC", annotation, "gonna", "going to");
+      db.deleteRows("PRC");
+      std::vector<std::string> rows;
+      db.selectRows("bob", "PRC", annotation, rows);
+      EXPECT_THAT(rows, IsEmpty());
+    }
+    const std::string printed = out.take();
+    EXPECT_THAT(printed, HasSubstr("insertRow file is encrypted or is not a database\nINSERT OR REPLACE INTO prc"));
+    EXPECT_THAT(printed, HasSubstr("degradeRows file is encrypted or is not a database\nUPDATE prc"));
+    EXPECT_THAT(printed, HasSubstr("deleteRows file is encrypted or is not a database\n"));
+    EXPECT_THAT(printed, ::testing::Not(HasSubstr("bob")));
+    EXPECT_THAT(printed, ::testing::Not(HasSubstr("gonna")));
+    EXPECT_TRUE(dlog_testing::Contains("Failed to read database: file is encrypted or is not a database\n"));
+    EXPECT_FALSE(dlog_testing::Contains("Opened database successfully"));
+    EXPECT_EQ(before, lumivex_test::readFile(file));
+  }
+}
+
+TEST_F(PersonalCorpusDbTest, FileThatCannotBeOpenedIsLoggedAndEveryWriteReported) {
+  const std::string missing = dir.file("no-such-folder/personal_en_US.db");
+  StdoutCapture out;
+  {
+    PersonalCorpusDbMgr db(missing);
+    EXPECT_FALSE(db.isUsable());
+    db.insertRow("bob", "PRC", annotation, "gonna", "going to");
+    db.deleteRows("GPRC");
+    EXPECT_THAT(select(db, "bob"), IsEmpty());
+  }
+  const std::string printed = out.take();
+  EXPECT_THAT(printed, HasSubstr("insertRow unable to open database file\n"));
+  EXPECT_THAT(printed, HasSubstr("deleteRows unable to open database file\n"));
+  EXPECT_TRUE(dlog_testing::Contains("Failed to open database: unable to open database file\n"));
+}
+
+TEST_F(PersonalCorpusDbTest, LoggingHookChangesNothing) {
+  PersonalCorpusDbMgr db(path);
+  std::vector<std::pair<std::string, std::string>> pairs{{"/gonna/", "going to"}};
+  int index = 4;
+  int flag = 1;
+  db.logging("bob", "PRC", annotation, pairs, index, flag);
+  EXPECT_EQ(4, index);
+  EXPECT_EQ(1, flag);
+  EXPECT_EQ(1u, pairs.size());
+}
+
+// Another connection holds the write lock; the busy retry waits through the
+// sleeper, one second per retry, at most seven times.
+class BusyDatabaseTest : public PersonalCorpusDbTest {
+ protected:
+  void SetUp() override {
+    PersonalCorpusDbTest::SetUp();
+    { PersonalCorpusDbMgr create(path); }
+    locker = std::make_unique<RawDb>(path, kKey);
+  }
+
+  void lock() { ASSERT_EQ(SQLITE_OK, locker->exec("BEGIN EXCLUSIVE;")); }
+  void unlock() { ASSERT_EQ(SQLITE_OK, locker->exec("COMMIT;")); }
+
+  std::unique_ptr<RawDb> locker;
+  std::vector<unsigned> sleeps;
+};
+
+TEST_F(BusyDatabaseTest, RetriesUntilTheLockIsReleased) {
+  PersonalCorpusDbMgr db(path, kKey, [this](unsigned seconds) {
+    sleeps.push_back(seconds);
+    if (sleeps.size() == 3) unlock();
+  });
+  ASSERT_TRUE(db.isUsable());
+  lock();
+  StdoutCapture out;
+  db.insertRow("bob", "PRC", annotation, "gonna", "going to");
+  EXPECT_EQ("", out.take());
+  EXPECT_THAT(sleeps, ElementsAre(1u, 1u, 1u));
+  RawDb raw(path, kKey);
+  EXPECT_THAT(raw.rows("prc"), ElementsAre(Row{"bob", "FALSE", "gonna", "going to", 1}));
+}
+
+TEST_F(BusyDatabaseTest, GivesUpAfterSevenRetriesAndReportsTheLock) {
+  PersonalCorpusDbMgr db(path, kKey, [this](unsigned seconds) { sleeps.push_back(seconds); });
+  ASSERT_TRUE(db.isUsable());
+  lock();
+  StdoutCapture out;
+  db.insertRow("bob", "PRC", annotation, "gonna", "going to");
+  EXPECT_THAT(out.take(), HasSubstr("insertRow database is locked\n"));
+  EXPECT_EQ(std::vector<unsigned>(7, 1u), sleeps);
+
+  // A new start once the lock is gone works as usual.
+  unlock();
+  sleeps.clear();
+  db.insertRow("bob", "PRC", annotation, "gonna", "going to");
+  EXPECT_THAT(sleeps, IsEmpty());
+  RawDb raw(path, kKey);
+  EXPECT_THAT(raw.rows("prc"), ElementsAre(Row{"bob", "FALSE", "gonna", "going to", 1}));
+}
+
+TEST_F(BusyDatabaseTest, LockedWhileOpeningWaitsAndThenWorks) {
+  lock();
+  PersonalCorpusDbMgr db(path, kKey, [this](unsigned seconds) {
+    sleeps.push_back(seconds);
+    if (sleeps.size() == 2) unlock();
+  });
+  EXPECT_TRUE(db.isUsable());
+  EXPECT_THAT(sleeps, ElementsAre(1u, 1u));
+  db.insertRow("bob", "PRC", annotation, "gonna", "going to");
+  RawDb raw(path, kKey);
+  EXPECT_THAT(raw.rows("prc"), ElementsAre(Row{"bob", "FALSE", "gonna", "going to", 1}));
+}
+
+}  // namespace
