@@ -62,6 +62,10 @@ function(nerova_add_fuzzer name)
   nerova_warnings(${name}_replay)
 
   set(regressions ${CMAKE_CURRENT_SOURCE_DIR}/regressions/${name})
+  # A folder added later makes the next build configure again and register its test; files
+  # added to a registered folder are found when the test runs.
+  file(GLOB kept_folders LIST_DIRECTORIES true CONFIGURE_DEPENDS
+       ${CMAKE_CURRENT_SOURCE_DIR}/regressions/*)
   if(IS_DIRECTORY ${regressions})
     add_test(NAME fuzz_${name}_regressions COMMAND ${name}_replay ${regressions})
     set_tests_properties(fuzz_${name}_regressions PROPERTIES LABELS ${area})
