@@ -26,6 +26,11 @@ int UTF8_GetCharacterSize(const char* lead) {
 
 int UTF8_to_UNICODE(UNICODE* out, const char* text) {
   if (text == NULL) return 0;
+  const unsigned char lead = (unsigned char)*text;
+  if (lead < 0x80) {  /* ASCII, the common case, first */
+    if (out != NULL) *out = lead;
+    return 1;
+  }
   UNICODE value = 0;
   int size = TvxDecode(&value, (const unsigned char*)text);
   if (size > 0 && out != NULL) *out = value;
@@ -33,6 +38,13 @@ int UTF8_to_UNICODE(UNICODE* out, const char* text) {
 }
 
 int UNICODE_to_UTF8(char* out, UNICODE cp) {
+  if (cp < 0x80) {  /* ASCII, the common case, first */
+    if (out != NULL) {
+      out[0] = (char)cp;
+      out[1] = '\0';
+    }
+    return 1;
+  }
   int size = TvxEncodedSize(cp);
   if (size == 0) return 0;
   if (out != NULL) {

@@ -19,19 +19,32 @@ static inline int TvxLeadSize(unsigned char b) {
 }
 
 /* Decodes the character at p after checking that each following byte is a continuation
- * byte (so the terminator is never passed: it is no continuation byte). Returns its size,
- * the terminator being the one-byte character 0, or 0 when invalid; *out is set only for
- * a valid character. */
+ * byte, one byte after the other (so the terminator is never passed: it is no continuation
+ * byte). Returns its size, the terminator being the one-byte character 0, or 0 when invalid;
+ * *out is set only for a valid character. Two- and three-byte characters, the common ones
+ * beyond ASCII, are decoded without a loop. */
 static inline int TvxDecode(UNICODE* out, const unsigned char* p) {
   const unsigned char lead = p[0];
   if (lead < 0x80) {
     *out = lead;
     return 1;
   }
+  if (lead < 0xC0) return 0;
+  if ((p[1] & 0xC0) != 0x80) return 0;
+  if (lead < 0xE0) {
+    *out = ((UNICODE)(lead & 0x1F) << 6) | (p[1] & 0x3F);
+    return 2;
+  }
+  if ((p[2] & 0xC0) != 0x80) return 0;
+  if (lead < 0xF0) {
+    *out = ((UNICODE)(lead & 0x0F) << 12) | ((UNICODE)(p[1] & 0x3F) << 6) | (p[2] & 0x3F);
+    return 3;
+  }
   const int size = TvxLeadSize(lead);
   if (size == 0) return 0;
   UNICODE value = (UNICODE)(lead & (0x7F >> size));
-  for (int i = 1; i < size; ++i) {
+  value = (value << 12) | ((UNICODE)(p[1] & 0x3F) << 6) | (p[2] & 0x3F);
+  for (int i = 3; i < size; ++i) {
     if ((p[i] & 0xC0) != 0x80) return 0;
     value = (value << 6) | (p[i] & 0x3F);
   }
