@@ -61,8 +61,12 @@ TalvixWrapper* OrvaneRecognizer::makeListedInstance() {
 }
 
 void OrvaneRecognizer::newTalvixInstance() {
-  TLOG(kInstanceTag, "in newTalvixInstance");
   std::lock_guard<std::mutex> lock(mCancelMutex);
+  makeCurrentAndNext();
+}
+
+void OrvaneRecognizer::makeCurrentAndNext() {
+  TLOG(kInstanceTag, "in newTalvixInstance");
   mCurInstance = makeListedInstance();
   TLOG(kInstanceTag, "in newTalvixInstance-created mCurInstance %p", static_cast<void*>(mCurInstance));
   mNextInstance = makeListedInstance();
@@ -146,8 +150,7 @@ void OrvaneRecognizer::startProcessingAudio(Config* config) {
       TLOG(kTag, "startProcessingAudio() instanceList.size() is ZERO");
       mNextInstanceId = 1;
       mTotalFrames = 0;
-      mCurInstance = makeListedInstance();
-      mNextInstance = makeListedInstance();
+      makeCurrentAndNext();
       openCurrent = true;
     }
     if (instanceList.size() == 1) {

@@ -131,6 +131,8 @@ class OrvaneRecognizer : public Recognizer {
  private:
   // Makes an instance with the next id and lists it; under the cancel mutex.
   TalvixWrapper* makeListedInstance();
+  // newTalvixInstance under the cancel mutex: a new current and next instance.
+  void makeCurrentAndNext();
 
   std::atomic<orvanerecog_state> mState{IDLE};
   TalvixWrapper* mCurInstance = nullptr;
