@@ -511,6 +511,18 @@ TEST_F(TransportTest, AudioAfterTheEndOfARecognitionIsNotSentInTheNextOne) {
   }
 }
 
+TEST_F(TransportTest, AudioSentBeforeTheFirstStartGoesIntoItsRequest) {
+  auto peer = InstallPeer({Final("early", "0_to_10")});
+  Create(MakeConfig("stt.recognition.type.FREE"));
+  Speak(4, 0);  // queued: the audio thread of the start takes it
+  recognizer_->startListening();
+  Speak(1, 0);
+  recognizer_->stopListening();
+  ASSERT_TRUE(listener_.WaitFor("final"));
+  ASSERT_EQ(peer->Requests().size(), 1u);
+  EXPECT_GE(peer->Requests().at(0).packets, 5);
+}
+
 TEST_F(TransportTest, OpensPassTheProxyFlagsOfTheSettings) {
   const struct {
     bool useWebProxy;
