@@ -43,6 +43,7 @@ OrvaneRecognizer::~OrvaneRecognizer() {
   TLOG(kTag, "~OrvaneRecognizer() destruct");
   setCmdHandler(nullptr);
   delete mHandler;
+  delete mStartingAudio;
   closeAllInstances();  // nothing left after a shutdown
   if (mResultThread != nullptr) {
     mResultThread->stopASRResultThread();
@@ -138,8 +139,9 @@ void OrvaneRecognizer::startProcessingAudio(Config* config) {
   // The previous recognition's audio thread releases the shared speech
   // detector as it ends; the new one may only set it up after that.
   finishPreviousAudio();
-  AudioProcessor* processor = new AudioProcessor(audio, this);
-  if (!processor->start()) delete processor;
+  // Its thread starts in beginAudio, once the start command is queued.
+  delete mStartingAudio;
+  mStartingAudio = new AudioProcessor(audio, this);
 
   mResultThread->CancelASRResultThread();
 
@@ -178,6 +180,16 @@ void OrvaneRecognizer::startProcessingAudio(Config* config) {
     talvixOpenAsync();
     setState(OPENED);
   }
+}
+
+void OrvaneRecognizer::beginAudio() {
+  AudioProcessor* processor = mStartingAudio;
+  mStartingAudio = nullptr;
+  if (processor == nullptr) return;
+  std::lock_guard<std::mutex> gate(mAudioGateMutex);
+  // A start that already failed (its error reached the listener) gets no
+  // audio thread: nothing of its audio could be sent.
+  if (mDropAudio || !processor->start()) delete processor;
 }
 
 void OrvaneRecognizer::reportError(const std::string& text) {

@@ -58,7 +58,13 @@ class OrvaneRecognizer : public Recognizer {
   ~OrvaneRecognizer() override;
 
   // --- caller's thread -------------------------------------------------------
+  // Prepares a recognition: settings, recognition mode, instances and the
+  // audio thread's processor, whose thread beginAudio starts.
   void startProcessingAudio(Config* config);
+  // Starts the audio thread prepared by startProcessingAudio; called once the
+  // start command is queued, so that the packets of audio queued before the
+  // start follow the start command instead of being ignored ahead of it.
+  void beginAudio();
   void stopProcessingAudio();
   void abort() override;
   void DeleteAllInstances();
@@ -151,6 +157,7 @@ class OrvaneRecognizer : public Recognizer {
   std::mutex mAudioGateMutex;  // orders the failure mark against appends
   bool mDropAudio = false;
   OrvaneCmdHandler* mHandler = nullptr;
+  AudioProcessor* mStartingAudio = nullptr;  // caller's thread, until beginAudio
   std::mutex mCommandMutex;
 };
 

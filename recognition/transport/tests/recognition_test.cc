@@ -512,15 +512,25 @@ TEST_F(TransportTest, AudioAfterTheEndOfARecognitionIsNotSentInTheNextOne) {
 }
 
 TEST_F(TransportTest, AudioSentBeforeTheFirstStartGoesIntoItsRequest) {
-  auto peer = InstallPeer({Final("early", "0_to_10")});
-  Create(MakeConfig("stt.recognition.type.FREE"));
-  Speak(4, 0);  // queued: the audio thread of the start takes it
-  recognizer_->startListening();
-  Speak(1, 0);
-  recognizer_->stopListening();
-  ASSERT_TRUE(listener_.WaitFor("final"));
-  ASSERT_EQ(peer->Requests().size(), 1u);
-  EXPECT_GE(peer->Requests().at(0).packets, 5);
+  for (int round = 0; round < 5; ++round) {
+    SCOPED_TRACE(round);
+    auto peer = InstallPeer({Final("early", "0_to_10")});
+    listener_.Clear();
+    dlog_testing::Clear();
+    Create(MakeConfig("stt.recognition.type.FREE"));
+    Speak(4, 0);  // queued: the audio thread of the start takes it
+    recognizer_->startListening();
+    Speak(1, 0);
+    recognizer_->stopListening();
+    ASSERT_TRUE(listener_.WaitFor("final"));
+    ASSERT_EQ(peer->Requests().size(), 1u);
+    // None of its packets came before the start command and was ignored.
+    EXPECT_GE(peer->Requests().at(0).packets, 5);
+    EXPECT_FALSE(dlog_testing::Contains("Ignoring::send"));
+    recognizer_->destroy();
+    recognizer_ = nullptr;
+    ASSERT_TRUE(Eventually([] { return talvix_testing::LiveClients() == 0; }));
+  }
 }
 
 TEST_F(TransportTest, OpensPassTheProxyFlagsOfTheSettings) {
