@@ -93,8 +93,8 @@ class Talvix {
  public:
   using Map = std::map<std::string, std::string>;
 
-  // `callbacks` must outlive the object. The first form may switch TLS off;
-  // the second always uses TLS without a certificate path.
+  // `callbacks` must outlive the object. The first form takes the TLS switch
+  // and the certificate path; the second is the form without TLS.
   Talvix(const std::string& server, int port, const std::string& deviceId,
          TalvixCallbacks& callbacks, bool useTls, const std::string& certPath,
          const std::string& proxyAddress, int proxyPort);

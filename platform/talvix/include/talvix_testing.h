@@ -44,7 +44,7 @@ struct ClientInfo {
   int port = 0;
   std::string deviceId;
   bool tlsConstructor = false;  // made with the form that takes the TLS flag
-  bool useTls = true;
+  bool useTls = true;          // the TLS flag; false for the form without it
   std::string certPath;
   std::string proxyAddress;
   int proxyPort = 0;
@@ -130,6 +130,7 @@ std::vector<Call> Calls();
 std::vector<Call> CallsOf(Op op);
 
 int ClientsCreated();  // objects made since the last Reset()
+std::vector<ClientInfo> ClientsMade();  // what each of them was constructed with, in order
 int LiveClients();     // objects not yet deleted
 
 // Forgets factories, faults, stalls (releasing them), calls and counters.

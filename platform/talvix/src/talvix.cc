@@ -52,6 +52,7 @@ struct Registry {
   std::vector<Call> calls;
   unsigned long callsGeneration = 0;  // grows at every Reset()
   int created = 0;
+  std::vector<ClientInfo> made;  // since the last Reset()
   int live = 0;
   int nextId = 1;
 };
@@ -230,6 +231,7 @@ TalvixState* NewState(ClientInfo info, std::unique_ptr<CallbackSink> sink) {
     std::lock_guard<std::mutex> lock(r.mutex);
     info.id = r.nextId++;
     ++r.created;
+    r.made.push_back(info);
     ++r.live;
   }
   core->info = std::move(info);
@@ -420,6 +422,12 @@ int ClientsCreated() {
   return r.created;
 }
 
+std::vector<ClientInfo> ClientsMade() {
+  Registry& r = registry();
+  std::lock_guard<std::mutex> lock(r.mutex);
+  return r.made;
+}
+
 int LiveClients() {
   Registry& r = registry();
   std::lock_guard<std::mutex> lock(r.mutex);
@@ -437,6 +445,7 @@ void Reset() {
   r.calls.clear();
   ++r.callsGeneration;
   r.created = 0;
+  r.made.clear();
 }
 
 }  // namespace talvix_testing

@@ -20,6 +20,6 @@ Talvix::Talvix(const std::string& server, int port, const std::string& deviceId,
 Talvix::Talvix(const std::string& server, int port, const std::string& deviceId,
                TalvixCallbacks& callbacks, const std::string& proxyAddress, int proxyPort)
     : state_(talvix_internal::NewState(
-          talvix_internal::MakeInfo(server, port, deviceId, false, true, "", proxyAddress,
+          talvix_internal::MakeInfo(server, port, deviceId, false, false, "", proxyAddress,
                                     proxyPort),
           std::make_unique<Sink>(callbacks))) {}

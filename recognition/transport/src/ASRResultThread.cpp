@@ -87,6 +87,13 @@ void ASRResultThread::join(ResultMap& joined, const ResultMap& result) {
   }
 }
 
+std::string ASRResultThread::replaceITNValues(const std::string& itn, int startSeqNum) {
+  TLOG(kTag, "replaceITNValues begin %s", itn.c_str());
+  std::string shifted = ::replaceITNValues(itn, startSeqNum);
+  TLOG(kTag, "replaceITNValues end %s", shifted.c_str());
+  return shifted;
+}
+
 void ASRResultThread::deliver(const QueueItems& item) {
   const ResultMap& m = item.result;
   std::string itn = valueOf(m, "itn");

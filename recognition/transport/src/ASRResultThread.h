@@ -69,6 +69,11 @@ class ASRResultThread {
   // not empty, then the value.
   static void join(ResultMap& joined, const ResultMap& result);
 
+  // Shifts the word timings of a request whose first packet had the sequence
+  // number `startSeqNum` to the time base of the whole recognition (10 units
+  // per earlier packet); traces the timings before and after.
+  static std::string replaceITNValues(const std::string& itn, int startSeqNum);
+
  private:
   void run();
   void deliver(const QueueItems& item);

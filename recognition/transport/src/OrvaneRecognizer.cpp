@@ -43,6 +43,7 @@ OrvaneRecognizer::~OrvaneRecognizer() {
   TLOG(kTag, "~OrvaneRecognizer() destruct");
   setCmdHandler(nullptr);
   delete mHandler;
+  delete mStartingAudio;
   closeAllInstances();  // nothing left after a shutdown
   if (mResultThread != nullptr) {
     mResultThread->stopASRResultThread();
@@ -61,8 +62,12 @@ TalvixWrapper* OrvaneRecognizer::makeListedInstance() {
 }
 
 void OrvaneRecognizer::newTalvixInstance() {
-  TLOG(kInstanceTag, "in newTalvixInstance");
   std::lock_guard<std::mutex> lock(mCancelMutex);
+  makeCurrentAndNext();
+}
+
+void OrvaneRecognizer::makeCurrentAndNext() {
+  TLOG(kInstanceTag, "in newTalvixInstance");
   mCurInstance = makeListedInstance();
   TLOG(kInstanceTag, "in newTalvixInstance-created mCurInstance %p", static_cast<void*>(mCurInstance));
   mNextInstance = makeListedInstance();
@@ -134,8 +139,9 @@ void OrvaneRecognizer::startProcessingAudio(Config* config) {
   // The previous recognition's audio thread releases the shared speech
   // detector as it ends; the new one may only set it up after that.
   finishPreviousAudio();
-  AudioProcessor* processor = new AudioProcessor(audio, this);
-  if (!processor->start()) delete processor;
+  // Its thread starts in beginAudio, once the start command is queued.
+  delete mStartingAudio;
+  mStartingAudio = new AudioProcessor(audio, this);
 
   mResultThread->CancelASRResultThread();
 
@@ -146,8 +152,7 @@ void OrvaneRecognizer::startProcessingAudio(Config* config) {
       TLOG(kTag, "startProcessingAudio() instanceList.size() is ZERO");
       mNextInstanceId = 1;
       mTotalFrames = 0;
-      mCurInstance = makeListedInstance();
-      mNextInstance = makeListedInstance();
+      makeCurrentAndNext();
       openCurrent = true;
     }
     if (instanceList.size() == 1) {
@@ -175,6 +180,16 @@ void OrvaneRecognizer::startProcessingAudio(Config* config) {
     talvixOpenAsync();
     setState(OPENED);
   }
+}
+
+void OrvaneRecognizer::beginAudio() {
+  AudioProcessor* processor = mStartingAudio;
+  mStartingAudio = nullptr;
+  if (processor == nullptr) return;
+  std::lock_guard<std::mutex> gate(mAudioGateMutex);
+  // A start that already failed (its error reached the listener) gets no
+  // audio thread: nothing of its audio could be sent.
+  if (mDropAudio || !processor->start()) delete processor;
 }
 
 void OrvaneRecognizer::reportError(const std::string& text) {

@@ -58,7 +58,13 @@ class OrvaneRecognizer : public Recognizer {
   ~OrvaneRecognizer() override;
 
   // --- caller's thread -------------------------------------------------------
+  // Prepares a recognition: settings, recognition mode, instances and the
+  // audio thread's processor, whose thread beginAudio starts.
   void startProcessingAudio(Config* config);
+  // Starts the audio thread prepared by startProcessingAudio; called once the
+  // start command is queued, so that the packets of audio queued before the
+  // start follow the start command instead of being ignored ahead of it.
+  void beginAudio();
   void stopProcessingAudio();
   void abort() override;
   void DeleteAllInstances();
@@ -131,6 +137,8 @@ class OrvaneRecognizer : public Recognizer {
  private:
   // Makes an instance with the next id and lists it; under the cancel mutex.
   TalvixWrapper* makeListedInstance();
+  // newTalvixInstance under the cancel mutex: a new current and next instance.
+  void makeCurrentAndNext();
 
   std::atomic<orvanerecog_state> mState{IDLE};
   TalvixWrapper* mCurInstance = nullptr;
@@ -149,6 +157,7 @@ class OrvaneRecognizer : public Recognizer {
   std::mutex mAudioGateMutex;  // orders the failure mark against appends
   bool mDropAudio = false;
   OrvaneCmdHandler* mHandler = nullptr;
+  AudioProcessor* mStartingAudio = nullptr;  // caller's thread, until beginAudio
   std::mutex mCommandMutex;
 };
 

@@ -76,6 +76,7 @@ void SpeechRecognizer::startListening() {
   for (Config* retired : mRetiredConfigs) delete retired;
   mRetiredConfigs.clear();
   mRecognizer->postCommand(new StartCmd());
+  mRecognizer->beginAudio();
 }
 
 void SpeechRecognizer::stopListening() {

@@ -66,14 +66,21 @@ TEST_F(TransportTest, OneRequestDeliversItsFinalWithShiftedTimingsAndFrameCount)
   }
   EXPECT_EQ(talvix_testing::CallsOf(Op::kEnableLog).at(0).number, 5);
 
-  // Trace lines go out under the session's and the state machine's tags.
-  bool opened = false, sending = false;
+  // Trace lines go out under the session's, the state machine's and the
+  // result thread's tags, at the trace priority.
+  bool opened = false, sending = false, shiftBegin = false, shiftEnd = false;
   for (const auto& line : dlog_testing::Lines()) {
     opened |= line.tag == "ASR::TalvixWrapper" && line.text == "open success." && line.priority == 4;
     sending |= line.tag == "ASR::OrvaneRecognizer::setState" && line.text == "State::[2]:[3]";
+    shiftBegin |= line.tag == "ASR::ASRResultThread" && line.priority == 4 &&
+                  line.text == "replaceITNValues begin 0_to_40 50_to_90";
+    shiftEnd |= line.tag == "ASR::ASRResultThread" && line.priority == 4 &&
+                line.text == "replaceITNValues end 0_to_40 50_to_90 ";
   }
   EXPECT_TRUE(opened);
   EXPECT_TRUE(sending);
+  EXPECT_TRUE(shiftBegin);
+  EXPECT_TRUE(shiftEnd);
 }
 
 struct ModeCase {
@@ -240,7 +247,20 @@ TEST_F(TransportTest, ChangedSettingsCloseEverySessionAndTheNextStartUsesThem) {
   EXPECT_EQ(again, recognizer_);
   ASSERT_TRUE(Eventually([] { return talvix_testing::LiveClients() == 0; }));
   listener_.Clear();
+  dlog_testing::Clear();
   recognizer_->startListening();
+  // The start finds no instance and makes a current and a next one.
+  std::vector<std::string> made;
+  for (const auto& line : dlog_testing::Lines()) {
+    if (line.text == "startProcessingAudio() instanceList.size() is ZERO" ||
+        line.text.rfind("in newTalvixInstance", 0) == 0)
+      made.push_back(line.tag + " " + line.text);
+  }
+  ASSERT_EQ(made.size(), 4u);
+  EXPECT_EQ(made[0], "ASR::OrvaneRecognizer startProcessingAudio() instanceList.size() is ZERO");
+  EXPECT_EQ(made[1], "ASR::OrvaneRecognizer-TalvixWrapper in newTalvixInstance");
+  EXPECT_EQ(made[2].rfind("ASR::OrvaneRecognizer-TalvixWrapper in newTalvixInstance-created mCurInstance ", 0), 0u);
+  EXPECT_EQ(made[3].rfind("ASR::OrvaneRecognizer-TalvixWrapper in newTalvixInstance-created mNextInstance ", 0), 0u);
   Speak(4, 0);
   recognizer_->stopListening();
   ASSERT_TRUE(listener_.WaitFor("final"));
@@ -489,6 +509,120 @@ TEST_F(TransportTest, AudioAfterTheEndOfARecognitionIsNotSentInTheNextOne) {
     recognizer_ = nullptr;
     ASSERT_TRUE(Eventually([] { return talvix_testing::LiveClients() == 0; }));
   }
+}
+
+TEST_F(TransportTest, AudioSentBeforeTheFirstStartGoesIntoItsRequest) {
+  for (int round = 0; round < 5; ++round) {
+    SCOPED_TRACE(round);
+    auto peer = InstallPeer({Final("early", "0_to_10")});
+    listener_.Clear();
+    dlog_testing::Clear();
+    Create(MakeConfig("stt.recognition.type.FREE"));
+    Speak(4, 0);  // queued: the audio thread of the start takes it
+    recognizer_->startListening();
+    Speak(1, 0);
+    recognizer_->stopListening();
+    ASSERT_TRUE(listener_.WaitFor("final"));
+    ASSERT_EQ(peer->Requests().size(), 1u);
+    // None of its packets came before the start command and was ignored.
+    EXPECT_GE(peer->Requests().at(0).packets, 5);
+    EXPECT_FALSE(dlog_testing::Contains("Ignoring::send"));
+    recognizer_->destroy();
+    recognizer_ = nullptr;
+    ASSERT_TRUE(Eventually([] { return talvix_testing::LiveClients() == 0; }));
+  }
+}
+
+TEST_F(TransportTest, OpensPassTheProxyFlagsOfTheSettings) {
+  const struct {
+    bool useWebProxy;
+    bool useProxy;
+    bool noProxy;
+  } cases[] = {{true, true, false}, {false, false, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.useWebProxy);
+    InstallPeer({});
+    Config config = MakeConfig("stt.recognition.type.FREE");
+    config.setServerDetails("127.0.0.1", 5443, true, "", "proxy.example", 3128, c.useWebProxy);
+    Create(config);
+    ASSERT_TRUE(Eventually([] { return !talvix_testing::CallsOf(Op::kOpen).empty(); }));
+    const auto open = talvix_testing::CallsOf(Op::kOpen).at(0);
+    EXPECT_EQ(open.useProxy, c.useProxy);
+    EXPECT_EQ(open.noProxy, c.noProxy);
+    recognizer_->destroy();
+    recognizer_ = nullptr;
+    ASSERT_TRUE(Eventually([] { return talvix_testing::LiveClients() == 0; }));
+    talvix_testing::Reset();
+  }
+}
+
+TEST_F(TransportTest, RecognitionModeFollowsTheExactTypeTextAtEachStart) {
+  InstallPeer({});
+  const struct {
+    const char* asrMode;
+    int mode;
+  } steps[] = {
+      {"stt.recognition.type.VOICEMEMO", 2},
+      {"stt.recognition.type.free.partial", 2},  // not a type text: unchanged
+      {"stt.recognition.type.FREE.PARTIAL", 1},
+      {"stt.recognition.type.MAP", 0},
+  };
+  Create(MakeConfig(steps[0].asrMode));
+  auto* inner = static_cast<SpeechRecognizer*>(recognizer_)->innerRecognizer();
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.asrMode);
+    createSpeechRecognizerObject(MakeConfig(step.asrMode));
+    recognizer_->startListening();
+    EXPECT_EQ(inner->getAsrMode(), step.mode);
+    recognizer_->cancelRecognition();
+  }
+}
+
+TEST_F(TransportTest, CancelInIdleKeepsAnOpenCurrentInstanceAndReplacesAClosedOne) {
+  auto peer = InstallPeer({Final("one", "0_to_10"), Final("two", "0_to_10"),
+                           Final("three", "0_to_10")});
+  // A failed send leaves the current instance (client 1) closed and the
+  // recognizer IDLE.
+  talvix_testing::ScriptFaults(Op::kSend, {talvix_testing::Fault{false, true, "lost", false}});
+  Create(MakeConfig("stt.recognition.type.FREE"));
+  auto* inner = static_cast<SpeechRecognizer*>(recognizer_)->innerRecognizer();
+  recognizer_->startListening();
+  Speak(3, 0);
+  ASSERT_TRUE(listener_.WaitFor("error"));
+  EXPECT_EQ(listener_.Of("error").at(0).text, "lost");
+  recognizer_->stopListening();
+  ASSERT_TRUE(Eventually([&] { return inner->getState() == IDLE; }));
+  EXPECT_FALSE(inner->currentInstance()->isOpened());
+  TalvixWrapper* closed = inner->currentInstance();
+  TalvixWrapper* next = inner->nextInstance();
+  recognizer_->cancelRecognition();
+  ASSERT_TRUE(Eventually([&] { return inner->currentInstance() != closed; }));
+  EXPECT_EQ(inner->currentInstance(), next);
+
+  recognizer_->startListening();
+  Speak(3, 0);
+  recognizer_->stopListening();
+  ASSERT_TRUE(listener_.WaitFor("final"));
+  ASSERT_EQ(peer->Requests().size(), 2u);
+  // On the former next instance, not on a reopened client of the failed one.
+  EXPECT_NE(peer->Requests().at(1).client, peer->Requests().at(0).client);
+  TalvixWrapper* used = inner->currentInstance();
+  const size_t opens = talvix_testing::CallsOf(Op::kOpen).size();
+
+  // Now IDLE with an open current instance: the cancel keeps it.
+  ASSERT_TRUE(Eventually([&] { return inner->getState() == IDLE; }));
+  listener_.Clear();
+  recognizer_->cancelRecognition();
+  recognizer_->startListening();
+  Speak(3, 0);
+  recognizer_->stopListening();
+  ASSERT_TRUE(listener_.WaitFor("final"));
+  EXPECT_EQ(listener_.Of("final").at(0).map.at("utterance"), "three");
+  ASSERT_EQ(peer->Requests().size(), 3u);
+  EXPECT_EQ(peer->Requests().at(2).client, peer->Requests().at(1).client);
+  EXPECT_EQ(inner->currentInstance(), used);
+  // No open for the kept session; at most the next one was opened ahead.
+  EXPECT_LE(talvix_testing::CallsOf(Op::kOpen).size(), opens + 1);
 }
 
 }  // namespace

@@ -54,11 +54,6 @@ TEST(TransportUnits, JoiningPutsOneBlankBetweenNonEmptyValues) {
 
 TEST(TransportUnits, ClientIsBuiltFromTheSettings) {
   talvix_testing::Reset();
-  std::vector<talvix_testing::ClientInfo> made;
-  talvix_testing::SetPeerFactory(1, [&](const talvix_testing::ClientInfo& info) {
-    made.push_back(info);
-    return std::make_shared<talvix_testing::Peer>();
-  });
   for (bool tls : {true, false}) {
     Config config;
     config.setServerDetails("host.example", 7443, tls, "/cert", "proxy.example", 3128, false);
@@ -69,6 +64,25 @@ TEST(TransportUnits, ClientIsBuiltFromTheSettings) {
   }
   EXPECT_EQ(talvix_testing::ClientsCreated(), 2);
   EXPECT_EQ(talvix_testing::LiveClients(), 0);
+  // With TLS the form with the TLS flag and the certificate path; without it
+  // the form that has neither.
+  const auto made = talvix_testing::ClientsMade();
+  ASSERT_EQ(made.size(), 2u);
+  for (const auto& info : made) {
+    SCOPED_TRACE(info.id);
+    EXPECT_EQ(info.server, "host.example");
+    EXPECT_EQ(info.port, 7443);
+    EXPECT_EQ(info.deviceId, "dev");
+    EXPECT_EQ(info.proxyAddress, "proxy.example");
+    EXPECT_EQ(info.proxyPort, 3128);
+    EXPECT_TRUE(info.nlgLayout);
+  }
+  EXPECT_TRUE(made[0].tlsConstructor);
+  EXPECT_TRUE(made[0].useTls);
+  EXPECT_EQ(made[0].certPath, "/cert");
+  EXPECT_FALSE(made[1].tlsConstructor);
+  EXPECT_FALSE(made[1].useTls);
+  EXPECT_EQ(made[1].certPath, "");
   EXPECT_TRUE(talvix_testing::CallsOf(talvix_testing::Op::kOpen).empty());
   ASSERT_EQ(talvix_testing::CallsOf(talvix_testing::Op::kEnableLog).size(), 2u);
   talvix_testing::Reset();
