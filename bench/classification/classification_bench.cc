@@ -1,12 +1,30 @@
 // Scores the same linear model and vectors with the project's classifier and
 // with the reference linear-model library, and loads a large model with both.
-// Each pair of benchmarks is named <case>/ours and <case>/reference; after the
-// runs the program prints the time ratio ours / reference of every pair.
-//   build/bench/classification/classification_bench
+// Each pair of benchmarks is named <case>_Ours and <case>_Reference (with the
+// class count as argument); after the runs the program prints the time ratio
+// ours / reference of every pair.
+//
+// Both sides do the same work: the reference's feature lists carry the bias
+// feature (as its own predictor adds it), and the setup checks that both give
+// the same scores and probabilities. The cases:
+//   DecisionValues     raw scores: solveLinear vs predict_values
+//   ProbabilityArray   probabilities in an array: normalize + probabilities on
+//                      the raw scores vs predict_probability
+//   Probabilities      the full call: classify (a map from class name) vs
+//                      predict_probability (an array, no names)
+//   NamedProbabilities the full job on both sides: classify vs
+//                      predict_probability followed by naming the values in
+//                      the same kind of map
+// The machine may be shared: prefer repetitions in random order, whose ratios
+// are taken from the medians, on one pinned core:
+//   taskset -c N classification_bench --benchmark_repetitions=10
+//     --benchmark_enable_random_interleaving=true
+//     --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
 #include <linear.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -43,8 +61,10 @@ struct ModelOnDisk {
     for (int c = 0; c < classes; ++c) text += " " + std::to_string(c);
     text += "\nnr_feature " + std::to_string(features) + "\nbias 1\nw\n";
     char number[32];
+    // A two-class model of this solver has a single column.
+    const int columns = classes == 2 ? 1 : classes;
     for (int r = 0; r <= features; ++r) {
-      for (int c = 0; c < classes; ++c) {
+      for (int c = 0; c < columns; ++c) {
         std::snprintf(number, sizeof(number), "%.17g ", weight(rng));
         text += number;
       }
@@ -67,21 +87,29 @@ struct ModelOnDisk {
 };
 
 const int kFeatures = 20000;
-const int kClasses = 8;
 const int kVectorFeatures = 40;
 const int kVectors = 256;
 
+[[noreturn]] void fail(const char* what) {
+  std::fprintf(stderr, "classification_bench: %s\n", what);
+  std::abort();
+}
+
+bool near(double a, double b) { return std::fabs(a - b) <= 1e-9 * std::max(1.0, std::fabs(b)); }
+
+// One model with `classes` classes and the same vectors for both sides.
 struct Scoring {
-  ModelOnDisk files{kFeatures, kClasses, 1};
+  const int classes;
+  ModelOnDisk files;
   Lumivex::SVMClassifier ours;
   struct model* reference = nullptr;
   std::vector<std::shared_ptr<Lumivex::SVMFeatureVector>> vectors;
   std::vector<std::vector<feature_node>> nodes;
 
-  Scoring() {
-    if (!ours.loadModel(files.model, files.categories, files.index)) std::abort();
+  explicit Scoring(int classCount) : classes(classCount), files(kFeatures, classCount, 1) {
+    if (!ours.loadModel(files.model, files.categories, files.index)) fail("model not loaded");
     reference = load_model(files.model.c_str());
-    if (reference == nullptr) std::abort();
+    if (reference == nullptr) fail("reference model not loaded");
     std::mt19937 rng(2);
     std::uniform_int_distribution<int> feature(1, kFeatures);
     std::uniform_real_distribution<float> value(0.0f, 2.0f);
@@ -94,21 +122,50 @@ struct Scoring {
         vector->insert(entry.first, entry.second);
         line.push_back({entry.first, entry.second});
       }
+      // The bias feature, as the reference's predictor appends it (bias 1).
+      line.push_back({kFeatures + 1, 1.0});
       line.push_back({-1, 0.0});
       vectors.push_back(vector);
       nodes.push_back(line);
     }
+    check();
   }
   ~Scoring() { free_and_destroy_model(&reference); }
+
+  // Both sides must compute the same thing for the times to compare.
+  void check() {
+    const int columns = classes == 2 ? 1 : classes;
+    std::vector<double> values(static_cast<size_t>(classes));
+    for (int i = 0; i < kVectors; ++i) {
+      const std::vector<double> scores = ours.solveLinear(*vectors[i]);
+      predict_values(reference, nodes[i].data(), values.data());
+      if (static_cast<int>(scores.size()) != columns) fail("score count differs");
+      for (int c = 0; c < columns; ++c) {
+        if (!near(scores[c], values[c])) fail("scores differ from the reference");
+      }
+      const std::map<std::string, double> named = ours.classify(*vectors[i]);
+      predict_probability(reference, nodes[i].data(), values.data());
+      if (static_cast<int>(named.size()) != classes) fail("class count differs");
+      for (int c = 0; c < classes; ++c) {
+        // Column c is labelled c and named "class<c>" in both models.
+        if (reference->label[c] != c) fail("unexpected reference label");
+        if (!near(named.at("class" + std::to_string(c)), values[c])) {
+          fail("probabilities differ from the reference");
+        }
+      }
+    }
+  }
 };
 
-Scoring& scoring() {
-  static Scoring s;
-  return s;
+Scoring& scoring(int classes) {
+  static std::map<int, std::unique_ptr<Scoring>> models;
+  std::unique_ptr<Scoring>& s = models[classes];
+  if (!s) s.reset(new Scoring(classes));
+  return *s;
 }
 
 void BM_DecisionValues_Ours(benchmark::State& state) {
-  Scoring& s = scoring();
+  Scoring& s = scoring(static_cast<int>(state.range(0)));
   size_t i = 0;
   for (auto _ : state) {
     std::vector<double> scores = s.ours.solveLinear(*s.vectors[i++ % kVectors]);
@@ -118,8 +175,8 @@ void BM_DecisionValues_Ours(benchmark::State& state) {
 }
 
 void BM_DecisionValues_Reference(benchmark::State& state) {
-  Scoring& s = scoring();
-  std::vector<double> values(kClasses);
+  Scoring& s = scoring(static_cast<int>(state.range(0)));
+  std::vector<double> values(static_cast<size_t>(s.classes));
   size_t i = 0;
   for (auto _ : state) {
     benchmark::DoNotOptimize(predict_values(s.reference, s.nodes[i++ % kVectors].data(),
@@ -128,9 +185,32 @@ void BM_DecisionValues_Reference(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 
-// Probabilities by class: ours names them, the reference fills an array.
+// Probabilities in an array, without names, on both sides.
+void BM_ProbabilityArray_Ours(benchmark::State& state) {
+  Scoring& s = scoring(static_cast<int>(state.range(0)));
+  size_t i = 0;
+  for (auto _ : state) {
+    std::vector<double> values = s.ours.solveLinear(*s.vectors[i++ % kVectors]);
+    Lumivex::SVMClassifier::probabilities(s.ours.normalize(values));
+    benchmark::DoNotOptimize(values.data());
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
+void BM_ProbabilityArray_Reference(benchmark::State& state) {
+  Scoring& s = scoring(static_cast<int>(state.range(0)));
+  std::vector<double> probabilities(static_cast<size_t>(s.classes));
+  size_t i = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(predict_probability(s.reference, s.nodes[i++ % kVectors].data(),
+                                                 probabilities.data()));
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
+// Probabilities by class: ours names them in a map, the reference fills an array.
 void BM_Probabilities_Ours(benchmark::State& state) {
-  Scoring& s = scoring();
+  Scoring& s = scoring(static_cast<int>(state.range(0)));
   size_t i = 0;
   for (auto _ : state) {
     std::map<std::string, double> classes = s.ours.classify(*s.vectors[i++ % kVectors]);
@@ -140,12 +220,25 @@ void BM_Probabilities_Ours(benchmark::State& state) {
 }
 
 void BM_Probabilities_Reference(benchmark::State& state) {
-  Scoring& s = scoring();
-  std::vector<double> probabilities(kClasses);
+  BM_ProbabilityArray_Reference(state);
+}
+
+// The same map on both sides: the reference's array named by its labels.
+void BM_NamedProbabilities_Ours(benchmark::State& state) { BM_Probabilities_Ours(state); }
+
+void BM_NamedProbabilities_Reference(benchmark::State& state) {
+  Scoring& s = scoring(static_cast<int>(state.range(0)));
+  const std::vector<std::string>& names = s.ours.getModel()->getClassNames();
+  std::vector<double> probabilities(static_cast<size_t>(s.classes));
   size_t i = 0;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(predict_probability(s.reference, s.nodes[i++ % kVectors].data(),
-                                                 probabilities.data()));
+    predict_probability(s.reference, s.nodes[i++ % kVectors].data(), probabilities.data());
+    std::map<std::string, double> classes;
+    for (int c = 0; c < s.classes; ++c) {
+      classes.emplace_hint(classes.end(), names[static_cast<size_t>(s.reference->label[c])],
+                           probabilities[static_cast<size_t>(c)]);
+    }
+    benchmark::DoNotOptimize(classes.size());
   }
   state.SetItemsProcessed(state.iterations());
 }
@@ -186,7 +279,9 @@ class RatioReporter : public benchmark::ConsoleReporter {
       const std::string name = run.run_name.function_name;
       const size_t cut = name.rfind('_');
       if (cut == std::string::npos) continue;
-      times[name.substr(0, cut)][name.substr(cut + 1)] = run.GetAdjustedCPUTime();
+      std::string pair = name.substr(0, cut);
+      if (!run.run_name.args.empty()) pair += "/" + run.run_name.args;
+      times[pair][name.substr(cut + 1)] = run.GetAdjustedCPUTime();
     }
   }
 
@@ -196,7 +291,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
       auto ours = pair.second.find("Ours");
       auto reference = pair.second.find("Reference");
       if (ours == pair.second.end() || reference == pair.second.end()) continue;
-      std::printf("%-24s ours / reference = %.3f (CPU time)\n", pair.first.c_str(),
+      std::printf("%-28s ours / reference = %.3f (CPU time)\n", pair.first.c_str(),
                   ours->second / reference->second);
     }
   }
@@ -207,10 +302,17 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
 }  // namespace
 
-BENCHMARK(BM_DecisionValues_Ours);
-BENCHMARK(BM_DecisionValues_Reference);
-BENCHMARK(BM_Probabilities_Ours);
-BENCHMARK(BM_Probabilities_Reference);
+// Class counts: two classes (one column), a few, and more than the unrolled
+// column counts.
+#define CLASS_COUNTS ArgName("classes")->Arg(2)->Arg(8)->Arg(24)
+BENCHMARK(BM_DecisionValues_Ours)->CLASS_COUNTS;
+BENCHMARK(BM_DecisionValues_Reference)->CLASS_COUNTS;
+BENCHMARK(BM_ProbabilityArray_Ours)->CLASS_COUNTS;
+BENCHMARK(BM_ProbabilityArray_Reference)->CLASS_COUNTS;
+BENCHMARK(BM_Probabilities_Ours)->CLASS_COUNTS;
+BENCHMARK(BM_Probabilities_Reference)->CLASS_COUNTS;
+BENCHMARK(BM_NamedProbabilities_Ours)->CLASS_COUNTS;
+BENCHMARK(BM_NamedProbabilities_Reference)->CLASS_COUNTS;
 BENCHMARK(BM_LoadLargeModel_Ours)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadLargeModel_Reference)->Unit(benchmark::kMillisecond);
 

@@ -128,13 +128,11 @@ void PersonalCorpusApplier::updateDbTable(const std::string& sender,
 void PersonalCorpusApplier::apply(const std::string& sender, const std::string& /*message*/,
                                   Annotation& messageAnnotation,
                                   std::vector<ReplyScenario>& scenarios) const {
-  if (isAnonymous(sender)) return;
+  if (isAnonymous(sender) || !database_) return;  // no correspondent, or init() has not run
   std::vector<std::string> normalRows;
   std::vector<std::string> generalRows;
-  if (database_) {
-    database_->selectRows(sender, kNormalTable, messageAnnotation, normalRows);
-    database_->selectRows(sender, kGeneralTable, messageAnnotation, generalRows);
-  }
+  database_->selectRows(sender, kNormalTable, messageAnnotation, normalRows);
+  database_->selectRows(sender, kGeneralTable, messageAnnotation, generalRows);
   // The rows do not change while the texts are rewritten, so one pair of
   // tries serves every text.
   const std::shared_ptr<DoubleArrayTrie> normalTrie = makeTrie(normalRows);
@@ -161,10 +159,8 @@ void PersonalCorpusApplier::rewriteList(const std::string& sender, Annotation& m
     const std::string once = applyRules(text, normalTrie, pairs);
     rewritten.push_back(applyRules(once, generalTrie, pairs));
     int flag = 1;
-    if (database_) {
-      database_->logging(sender, kNormalTable, messageAnnotation, pairs, n, flag);
-      database_->logging(sender, kGeneralTable, messageAnnotation, pairs, n, flag);
-    }
+    database_->logging(sender, kNormalTable, messageAnnotation, pairs, n, flag);
+    database_->logging(sender, kGeneralTable, messageAnnotation, pairs, n, flag);
     messageAnnotation.addCategory("i" + number, std::to_string(flag - 1));
     messageAnnotation.addCategory("PersonalReply" + number, text);
     ++n;

@@ -18,8 +18,8 @@
 // The empty sender and "anonymous" stand for a correspondent without
 // identity: for them nothing is learnt and nothing is rewritten.
 //
-// Used from the host's one calling thread; init() must run before apply() and
-// update().
+// Used from the host's one calling thread. init() opens the database; before
+// it, apply() and update() do nothing.
 #ifndef LUMIVEX_AUTOREPLY_PERSONAL_CORPUS_APPLIER_H
 #define LUMIVEX_AUTOREPLY_PERSONAL_CORPUS_APPLIER_H
 

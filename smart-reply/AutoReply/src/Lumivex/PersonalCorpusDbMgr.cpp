@@ -85,14 +85,17 @@ PersonalCorpusDbMgr::PersonalCorpusDbMgr(const std::string& path, const std::str
   }
   // The key is handed over as bytes, never spliced into a statement.
   sqlite3_key(database, passPhrase.data(), static_cast<int>(passPhrase.size()));
+  lumivex_print_log(LogInfo, __FILE__, "Opened database successfully\n");
 
   // A wrong key or a file that is not such a database shows at the first
   // read. The file is then left alone: nothing is created or written.
   usable = true;
   // The pragma prepares without reading the file, so a lock held by another
-  // connection meets the busy retry of its step.
+  // connection meets the busy retry of its step. A lock that outlasts the
+  // retries says nothing about the file: it stays in use, and later
+  // statements meet the lock (or its release) as usual.
   result = prepare("PRAGMA schema_version;") ? step(statement, sleeper) : SQLITE_ERROR;
-  if (result != SQLITE_ROW) {
+  if (result != SQLITE_ROW && result != SQLITE_BUSY) {
     unusableReason = sqlite3_errmsg(database);
     usable = false;
     sqlite3_finalize(statement);
@@ -101,7 +104,6 @@ PersonalCorpusDbMgr::PersonalCorpusDbMgr(const std::string& path, const std::str
                       unusableReason.c_str());
     return;
   }
-  lumivex_print_log(LogInfo, __FILE__, "Opened database successfully\n");
 
   createTableIfMissing("prc");
   createTableIfMissing("gprc");
@@ -149,7 +151,10 @@ void PersonalCorpusDbMgr::createTableIfMissing(const char* name) {
                "';")) {
     return;
   }
-  if (step(statement, sleeper) != SQLITE_ROW || sqlite3_column_int(statement, 0) != 0) return;
+  // A check that did not come to a row counts as "missing": the creation
+  // then runs all the same and fails harmlessly when the table exists.
+  const int found = step(statement, sleeper) == SQLITE_ROW ? sqlite3_column_int(statement, 0) : 0;
+  if (found != 0) return;
   runQuietly("create table " + table +
              "(no integer primary key, sender varchar(20), honorific varchar(20), "
              "PerRule varchar(255), NorRule varchar(255), count integer, "

@@ -24,7 +24,8 @@
 //
 // A file that cannot be read with the pass phrase (wrong key, or not a
 // database of this kind) is detected right after opening and never written:
-// the object then learns nothing and finds nothing.
+// the object then learns nothing and finds nothing. A file that another
+// connection keeps locked through the busy retry at opening stays in use.
 //
 // Not thread-safe: every operation replaces the one held statement.
 #ifndef LUMIVEX_AUTOREPLY_PERSONAL_CORPUS_DB_MGR_H

@@ -306,6 +306,19 @@ TEST_F(ApplierTest, UnreadableDatabaseLeavesTextsAndFileAloneButRecordsCategorie
   EXPECT_EQ(before, lumivex_test::readFile(dbPath));
 }
 
+TEST_F(ApplierTest, BeforeInitNothingIsLearntRewrittenOrRecorded) {
+  writeRules("/gonna/\tgoing to\n", "/u/\tyou\n");
+  PersonalCorpusApplier applier(dataDir(), "1.0", dbPath);
+  StdoutCapture out;
+  learn(applier, "bob", "gonna see u");
+  Annotation annotation("message");
+  EXPECT_THAT(suggest(applier, "bob", {ReplyScenario("going to", "you")}, &annotation),
+              ElementsAre(Strings{"going to"}, Strings{"you"}));
+  EXPECT_THAT(annotation.getClassifications(), IsEmpty());
+  EXPECT_EQ("", out.take());
+  EXPECT_FALSE(std::filesystem::exists(dbPath));
+}
+
 TEST_F(ApplierTest, ThePassPhraseIsASetting) {
   writeRules("/gonna/\tgoing to\n", "");
   PersonalCorpusApplier applier(dataDir(), "1.0", dbPath, "a pass phrase of the host");

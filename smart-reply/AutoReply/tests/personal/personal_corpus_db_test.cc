@@ -30,6 +30,23 @@ using ::testing::IsEmpty;
 
 const std::string kKey = PersonalCorpusDbMgr::kDefaultPassPhrase;
 
+// The index of the first captured log line that holds `text`, or -1.
+int logLine(const std::string& text) {
+  const std::vector<dlog_testing::Line> lines = dlog_testing::Lines();
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].text.find(text) != std::string::npos) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+// The statement that created `table`, as the file keeps it.
+std::string schemaOf(RawDb& raw, const std::string& table) {
+  std::string sql;
+  raw.each("SELECT sql FROM sqlite_master WHERE type='table' AND name='" + table + "';",
+           [&](const std::string& text) { sql = text; });
+  return sql;
+}
+
 class PersonalCorpusDbTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -60,6 +77,16 @@ TEST_F(PersonalCorpusDbTest, NewFileIsEncryptedWithBothTablesAndTheShellOpensItW
   }
   EXPECT_TRUE(dlog_testing::Contains("Opened database successfully\n"));
   EXPECT_FALSE(dlog_testing::Contains(kKey));
+  {
+    // Both tables carry the same column list and constraint, letter for letter.
+    RawDb raw(path, kKey);
+    const std::string columns =
+        "(no integer primary key, sender varchar(20), honorific varchar(20), "
+        "PerRule varchar(255), NorRule varchar(255), count integer, "
+        "UNIQUE (sender, honorific, PerRule, NorRule) ON CONFLICT IGNORE)";
+    EXPECT_EQ("CREATE TABLE prc" + columns, schemaOf(raw, "prc"));
+    EXPECT_EQ("CREATE TABLE gprc" + columns, schemaOf(raw, "gprc"));
+  }
 
   const std::string bytes = lumivex_test::readFile(path);
   ASSERT_GE(bytes.size(), 16u);
@@ -281,8 +308,13 @@ TEST_F(PersonalCorpusDbTest, UnreadableFilesAreLoggedLeftUntouchedAndLearnNothin
     EXPECT_THAT(printed, HasSubstr("deleteRows file is encrypted or is not a database\n"));
     EXPECT_THAT(printed, ::testing::Not(HasSubstr("bob")));
     EXPECT_THAT(printed, ::testing::Not(HasSubstr("gonna")));
-    EXPECT_TRUE(dlog_testing::Contains("Failed to read database: file is encrypted or is not a database\n"));
-    EXPECT_FALSE(dlog_testing::Contains("Opened database successfully"));
+    // The open itself worked and is logged so, right after keying; the read
+    // check that follows names the failure.
+    const int opened = logLine("Opened database successfully\n");
+    const int failed = logLine("Failed to read database: file is encrypted or is not a database\n");
+    EXPECT_NE(-1, opened);
+    EXPECT_NE(-1, failed);
+    EXPECT_LT(opened, failed);
     EXPECT_EQ(before, lumivex_test::readFile(file));
   }
 }
@@ -375,6 +407,28 @@ TEST_F(BusyDatabaseTest, LockedWhileOpeningWaitsAndThenWorks) {
   db.insertRow("bob", "PRC", annotation, "gonna", "going to");
   RawDb raw(path, kKey);
   EXPECT_THAT(raw.rows("prc"), ElementsAre(Row{"bob", "FALSE", "gonna", "going to", 1}));
+}
+
+// A lock held through every retry of the opening's read check says nothing
+// about the file: once it is gone, the object learns as usual.
+TEST_F(BusyDatabaseTest, LockOutlastingTheRetriesAtOpeningDoesNotDisableTheFile) {
+  lock();
+  PersonalCorpusDbMgr db(path, kKey, [this](unsigned seconds) { sleeps.push_back(seconds); });
+  // Only the read check steps and retries; the table checks cannot even be
+  // prepared while the schema cannot be read.
+  EXPECT_EQ(std::vector<unsigned>(7, 1u), sleeps);
+  EXPECT_TRUE(db.isUsable());
+  EXPECT_FALSE(dlog_testing::Contains("Failed to read database"));
+  unlock();
+
+  StdoutCapture out;
+  db.insertRow("bob", "PRC", annotation, "gonna", "going to");
+  db.insertRow("bob", "GPRC", annotation, "u", "you");
+  EXPECT_EQ("", out.take());
+  EXPECT_THAT(select(db, "bob"), ElementsAre("going to\tgonna"));
+  RawDb raw(path, kKey);
+  EXPECT_THAT(raw.rows("prc"), ElementsAre(Row{"bob", "FALSE", "gonna", "going to", 1}));
+  EXPECT_THAT(raw.rows("gprc"), ElementsAre(Row{"bob", "FALSE", "u", "you", 1}));
 }
 
 }  // namespace

@@ -73,6 +73,18 @@ class RawDb {
     return out;
   }
 
+  // Calls `take` with column 0 of every row of `sql`.
+  template <typename Take>
+  void each(const std::string& sql, Take take) {
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &s, nullptr) != SQLITE_OK) {
+      ADD_FAILURE() << "cannot run " << sql << ": " << sqlite3_errmsg(db_);
+      return;
+    }
+    while (sqlite3_step(s) == SQLITE_ROW) take(column(s, 0));
+    sqlite3_finalize(s);
+  }
+
   // Row ids of `table` in order.
   std::vector<int> ids(const std::string& table) {
     std::vector<int> out;

@@ -41,8 +41,6 @@ Model::Model()
 
 Model::~Model() = default;
 
-bool Model::loaded() const { return isLoaded; }
-
 void Model::destroy() {
   isLoaded = false;
   weights.clear();
@@ -51,10 +49,6 @@ void Model::destroy() {
   featureIndex.reset();
   classIndexes.clear();
   classNames.clear();
-}
-
-double* Model::getWeightsArray() const {
-  return weightsOwned ? const_cast<double*>(weights.data()) : nullptr;
 }
 
 std::shared_ptr<SVMFeatureIndex> Model::getFeatureIndex() { return featureIndex; }

@@ -77,7 +77,7 @@ class Model {
   // stay on disk.
   bool save(const std::string& modelPath, const std::string& categoryLabelsPath,
             const std::string& featureIndexPath);
-  bool loaded() const;
+  bool loaded() const { return isLoaded; }
   // Not loaded, no matrix, no index, empty class tables; counts, type and bias
   // keep their values.
   void destroy();
@@ -105,7 +105,9 @@ class Model {
   int getClassSize() const { return classSize; }
   int getFeatureSize() const { return featureSize; }
   // The row-major matrix (featureSize x classSize), null before one is read.
-  double* getWeightsArray() const;
+  double* getWeightsArray() const {
+    return weightsOwned ? const_cast<double*>(weights.data()) : nullptr;
+  }
   std::shared_ptr<SVMFeatureIndex> getFeatureIndex();
 
   // A new empty vector bound to the model's feature index (no index before a

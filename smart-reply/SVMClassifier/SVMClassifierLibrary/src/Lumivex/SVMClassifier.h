@@ -10,7 +10,9 @@
 // so the result is never NaN.
 //
 // Several classifiers may share one model (loadModel with a model pointer).
-// Scoring only reads the model and the vector.
+// Scoring only reads the model and the vector. classify() allocates nothing
+// but its result map for models of up to 32 columns; solveLinear() allocates
+// only the score vector it returns.
 #ifndef LUMIVEX_SVM_CLASSIFIER_H
 #define LUMIVEX_SVM_CLASSIFIER_H
 

@@ -45,8 +45,6 @@ int SVMFeatureIndex::insert(const std::string& name) {
 
 int SVMFeatureIndex::getFeatureNumber() const { return static_cast<int>(indexes.size()); }
 
-int SVMFeatureIndex::getOffset() const { return offset; }
-
 bool SVMFeatureIndex::isFrozen() const { return frozen; }
 
 bool SVMFeatureIndex::writeToFile(const std::string& path) const {

@@ -49,7 +49,7 @@ class SVMFeatureIndex {
   int insert(const std::string& name);
 
   int getFeatureNumber() const;  // number of entries
-  int getOffset() const;
+  int getOffset() const { return offset; }
   bool isFrozen() const;
 
   // Writes the index file; false (with a log line) when it cannot be opened.

@@ -53,8 +53,6 @@ bool SVMFeatureVector::add(const std::string& name, int value) {
   return add(name, static_cast<float>(value));
 }
 
-const std::unordered_map<int, float>& SVMFeatureVector::getFeatureMap() const { return features; }
-
 void SVMFeatureVector::setText(const std::string& value) { text = value; }
 
 const std::string& SVMFeatureVector::getText() const { return text; }

@@ -40,7 +40,7 @@ class SVMFeatureVector {
   bool insert(const std::string& name, int value);
   bool add(const std::string& name, int value);
 
-  const std::unordered_map<int, float>& getFeatureMap() const;
+  const std::unordered_map<int, float>& getFeatureMap() const { return features; }
   const std::shared_ptr<SVMFeatureIndex>& getIndex() const { return index; }
   void setText(const std::string& value);
   const std::string& getText() const;
