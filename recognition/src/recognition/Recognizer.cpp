@@ -80,7 +80,10 @@ void Recognizer::setAudioInput(bool open) {
   {
     std::lock_guard<std::mutex> lock(mAudioMutex);
     mAudioInputOpen = open;
-    left.swap(mAudioQueue);
+    // Closing empties the queue: what is left belongs to the recognition that
+    // ended. Opening keeps it: every close emptied it, so what is there now
+    // was queued for the recognition that starts.
+    if (!open) left.swap(mAudioQueue);
   }
   for (AudioBufferNode* node : left) delete node;
 }
@@ -175,7 +178,7 @@ void Recognizer::commandThreadRun(Recognizer* self) {
 
 bool Recognizer::startAudioThread(AudioProcessor* processor, void (*body)(AudioProcessor*)) {
   reapAudioThread();
-  // The new recognition's input starts empty.
+  // The new recognition takes caller audio from now on.
   setAudioInput(true);
   std::lock_guard<std::mutex> lock(mHandOverMutex);
   mAudioProcessor = processor;

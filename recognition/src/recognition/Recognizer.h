@@ -132,7 +132,7 @@ class Recognizer {
   // that no stop or exit has ended yet), then waits for its thread and reaps it.
   void exitRunningAudio(bool onlyWhileTakingInput);
   void reapAudioThread();
-  // Sets the input indicator and empties the audio queue in one step.
+  // Sets the input indicator; closing also empties the audio queue, in the same step.
   void setAudioInput(bool open);
 
   std::atomic<CmdHandler*> mCmdHandler{nullptr};
