@@ -4,6 +4,7 @@
 #include <strings.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <iostream>
 
 #include "Lumivex/Annotation.h"
@@ -13,6 +14,14 @@
 namespace Lumivex {
 
 const char PersonalCorpusDbMgr::kDefaultPassPhrase[] = "*Qd8Nb3Kz7Wm!p2Vrx#";
+
+const std::string& PersonalCorpusDbMgr::configuredPassPhrase() {
+  static const std::string phrase = [] {
+    const char* value = std::getenv("NEROVA_PERSONAL_DB_KEY");
+    return std::string(value != nullptr && *value != '\0' ? value : kDefaultPassPhrase);
+  }();
+  return phrase;
+}
 
 namespace {
 

@@ -58,6 +58,11 @@ class PersonalCorpusDbMgr {
   // gives another. It is never logged.
   static const char kDefaultPassPhrase[];
 
+  // The pass phrase of the plug-in's personal databases: the environment
+  // variable NEROVA_PERSONAL_DB_KEY when set and not empty, else
+  // kDefaultPassPhrase. Read once, on first use.
+  static const std::string& configuredPassPhrase();
+
   // Opens (creating when missing) the database at `path`, keys it with
   // `passPhrase`, checks that it can be read and creates the missing tables.
   // `sleeper` waits between busy retries (the system's sleep when empty).

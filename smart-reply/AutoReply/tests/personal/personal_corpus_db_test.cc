@@ -432,3 +432,35 @@ TEST_F(BusyDatabaseTest, LockOutlastingTheRetriesAtOpeningDoesNotDisableTheFile)
 }
 
 }  // namespace
+
+namespace Lumivex {
+namespace {
+
+// The plug-in keys its personal databases with the configured pass phrase:
+// NEROVA_PERSONAL_DB_KEY when set, else the built-in one. It is read once per
+// process, so each case runs in a child process of its own.
+TEST(PassPhraseSettingTest, EnvironmentReplacesTheBuiltInPassPhrase) {
+  EXPECT_EXIT(
+      {
+        setenv("NEROVA_PERSONAL_DB_KEY", "another pass phrase", 1);
+        std::exit(PersonalCorpusDbMgr::configuredPassPhrase() == "another pass phrase" ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+  for (const char* unset : {static_cast<const char*>(nullptr), ""}) {
+    EXPECT_EXIT(
+        {
+          if (unset == nullptr)
+            unsetenv("NEROVA_PERSONAL_DB_KEY");
+          else
+            setenv("NEROVA_PERSONAL_DB_KEY", unset, 1);
+          std::exit(PersonalCorpusDbMgr::configuredPassPhrase() ==
+                            PersonalCorpusDbMgr::kDefaultPassPhrase
+                        ? 0
+                        : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+  }
+}
+
+}  // namespace
+}  // namespace Lumivex

@@ -4,6 +4,7 @@
 
 #include "Lumivex/EnglishAutoReplyEngine.h"
 #include "Lumivex/PersonalCorpusApplier.h"
+#include "Lumivex/PersonalCorpusDbMgr.h"
 #include "LumivexLog.h"
 
 namespace Lumivex {
@@ -35,7 +36,8 @@ std::shared_ptr<AutoReplyEngine> SmartReplyEngineFactory::createEngine(
   auto engine = std::make_shared<EnglishAutoReplyEngine>(dataDir);
   if (personalDir.empty()) return engine;
   engine->setPersonalCorpusApplier(
-      std::make_shared<PersonalCorpusApplier>(dataDir, kVersion, personalDir + kDatabaseName));
+      std::make_shared<PersonalCorpusApplier>(dataDir, kVersion, personalDir + kDatabaseName,
+                                              PersonalCorpusDbMgr::configuredPassPhrase()));
   return engine;
 }
 
