@@ -182,8 +182,8 @@ static inline int EitherCrossesPage(const unsigned char* a, const unsigned char*
 
 /* Near the end of a page: the run from n up to `end` (the nearer page end), 16 bytes at a
  * time while they fit and then one by one. Returns `end` when the whole stretch matched. */
-static inline size_t AsciiPrefixToPageEnd(const unsigned char* a, const unsigned char* b,
-                                          size_t n, size_t end) {
+__attribute__((no_sanitize_address)) static inline size_t AsciiPrefixToPageEnd(
+    const unsigned char* a, const unsigned char* b, size_t n, size_t end) {
   for (; n + 16 <= end; n += 16) {
     const unsigned stop = StopMaskSse2(_mm_loadu_si128((const __m128i*)(a + n)),
                                        _mm_loadu_si128((const __m128i*)(b + n)));
