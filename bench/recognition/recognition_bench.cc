@@ -153,11 +153,14 @@ void BM_SendPacketOurs(benchmark::State& state) {
   SetRealTimeFactor(state);
   state.counters["bytes/packet"] = length;
 }
-BENCHMARK(BM_SendPacketOurs)->Arg(0)->Unit(benchmark::kMicrosecond)->UseRealTime();
+// The argument only names the reference the run is paired with (0 and 2 below).
+BENCHMARK(BM_SendPacketOurs)->Arg(0)->Arg(2)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 // A bare grpc++ stream on a channel with the client's settings (TLS, gzip
 // announced, keepalive) writing the same AudioData request: arg 0 writes each
-// message without compression, arg 1 lets the library compress it.
+// message without compression, arg 1 lets the library compress it, arg 2
+// writes without compression while a second thread waits in Read, as the
+// client's reader thread does for the whole call.
 void BM_SendPacketReference(benchmark::State& state) {
   std::string error;
   auto cert = loopback_asr::TestCertificate::Create(&error);
@@ -190,15 +193,24 @@ void BM_SendPacketReference(benchmark::State& state) {
   request.mutable_audiodataevent()->set_audiodata(encoded, length);
   delete[] encoded;
   grpc::WriteOptions writeOptions;
-  if (state.range(0) == 0) writeOptions.set_no_compression();
+  if (state.range(0) != 1) writeOptions.set_no_compression();
+  std::thread reader;
+  if (state.range(0) == 2) {
+    reader = std::thread([&stream] {
+      dict::Asr2Response response;
+      while (stream->Read(&response)) {
+      }
+    });
+  }
   for (auto _ : state) benchmark::DoNotOptimize(stream->Write(request, writeOptions));
   stream->WritesDone();
   context.TryCancel();
+  if (reader.joinable()) reader.join();
   (void)stream->Finish();
   SetRealTimeFactor(state);
   state.counters["bytes/packet"] = length;
 }
-BENCHMARK(BM_SendPacketReference)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_SendPacketReference)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace
 

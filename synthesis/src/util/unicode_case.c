@@ -152,9 +152,44 @@ static size_t AsciiPrefixBytewise(const unsigned char* a, const unsigned char* b
 
 enum { kPageSize = 4096 };
 
-/* 1 when a block of `width` bytes at p would reach into the next page. */
-static inline int CrossesPage(const unsigned char* p, size_t width) {
-  return ((uintptr_t)p & (kPageSize - 1)) > kPageSize - width;
+/* Stop mask of 16 bytes, as StopMaskAvx2 (below) of 32. */
+static inline unsigned StopMaskSse2(__m128i va, __m128i vb) {
+  const __m128i beforeA = _mm_set1_epi8('A' - 1);
+  const __m128i afterZ = _mm_set1_epi8('Z' + 1);
+  const __m128i caseBit = _mm_set1_epi8(0x20);
+  const __m128i upperA = _mm_and_si128(_mm_cmpgt_epi8(va, beforeA), _mm_cmpgt_epi8(afterZ, va));
+  const __m128i upperB = _mm_and_si128(_mm_cmpgt_epi8(vb, beforeA), _mm_cmpgt_epi8(afterZ, vb));
+  const __m128i la = _mm_or_si128(va, _mm_and_si128(upperA, caseBit));
+  const __m128i lb = _mm_or_si128(vb, _mm_and_si128(upperB, caseBit));
+  const unsigned equal = (unsigned)_mm_movemask_epi8(_mm_cmpeq_epi8(la, lb));
+  const unsigned ends = (unsigned)_mm_movemask_epi8(_mm_cmpeq_epi8(va, _mm_setzero_si128()));
+  const unsigned wide = (unsigned)_mm_movemask_epi8(_mm_or_si128(va, vb));
+  return (~equal & 0xFFFFu) | ends | wide;
+}
+
+/* Bytes from a and from b to the end of the page of each, the smaller of the two. */
+static inline size_t PageRoom(const unsigned char* a, const unsigned char* b) {
+  const size_t roomA = kPageSize - ((uintptr_t)a & (kPageSize - 1));
+  const size_t roomB = kPageSize - ((uintptr_t)b & (kPageSize - 1));
+  return roomA < roomB ? roomA : roomB;
+}
+
+/* 1 when a block of `width` bytes at a or at b would reach into the next page. */
+static inline int EitherCrossesPage(const unsigned char* a, const unsigned char* b, size_t width) {
+  return (((uintptr_t)a & (kPageSize - 1)) > kPageSize - width) |
+         (((uintptr_t)b & (kPageSize - 1)) > kPageSize - width);
+}
+
+/* Near the end of a page: the run from n up to `end` (the nearer page end), 16 bytes at a
+ * time while they fit and then one by one. Returns `end` when the whole stretch matched. */
+__attribute__((no_sanitize_address)) static inline size_t AsciiPrefixToPageEnd(
+    const unsigned char* a, const unsigned char* b, size_t n, size_t end) {
+  for (; n + 16 <= end; n += 16) {
+    const unsigned stop = StopMaskSse2(_mm_loadu_si128((const __m128i*)(a + n)),
+                                       _mm_loadu_si128((const __m128i*)(b + n)));
+    if (stop != 0) return n + (size_t)__builtin_ctz(stop);
+  }
+  return AsciiPrefixBytewise(a, b, n, end);
 }
 
 /* Stop mask of 32 bytes: bit i set where byte i of `a` is the terminator, either byte is
@@ -185,9 +220,10 @@ __attribute__((target("avx2"), no_sanitize_address, always_inline)) static inlin
 AsciiPrefixAvx2(const unsigned char* a, const unsigned char* b) {
   size_t n = 0;
   for (;;) {
-    if (CrossesPage(a + n, 64) || CrossesPage(b + n, 64)) {
-      const size_t m = AsciiPrefixBytewise(a, b, n, n + 64);
-      if (m != n + 64) return m;
+    if (EitherCrossesPage(a + n, b + n, 64)) {
+      const size_t end = n + PageRoom(a + n, b + n);
+      const size_t m = AsciiPrefixToPageEnd(a, b, n, end);
+      if (m != end) return m;
       n = m;
       continue;
     }
@@ -203,28 +239,17 @@ AsciiPrefixAvx2(const unsigned char* a, const unsigned char* b) {
 
 __attribute__((no_sanitize_address, always_inline)) static inline size_t AsciiPrefixSse2(
     const unsigned char* a, const unsigned char* b) {
-  const __m128i beforeA = _mm_set1_epi8('A' - 1);
-  const __m128i afterZ = _mm_set1_epi8('Z' + 1);
-  const __m128i caseBit = _mm_set1_epi8(0x20);
-  const __m128i zero = _mm_setzero_si128();
   size_t n = 0;
   for (;;) {
-    if (CrossesPage(a + n, 16) || CrossesPage(b + n, 16)) {
-      const size_t m = AsciiPrefixBytewise(a, b, n, n + 16);
-      if (m != n + 16) return m;
+    if (EitherCrossesPage(a + n, b + n, 16)) {
+      const size_t end = n + PageRoom(a + n, b + n);
+      const size_t m = AsciiPrefixBytewise(a, b, n, end);
+      if (m != end) return m;
       n = m;
       continue;
     }
-    const __m128i va = _mm_loadu_si128((const __m128i*)(a + n));
-    const __m128i vb = _mm_loadu_si128((const __m128i*)(b + n));
-    const __m128i upperA = _mm_and_si128(_mm_cmpgt_epi8(va, beforeA), _mm_cmpgt_epi8(afterZ, va));
-    const __m128i upperB = _mm_and_si128(_mm_cmpgt_epi8(vb, beforeA), _mm_cmpgt_epi8(afterZ, vb));
-    const __m128i la = _mm_or_si128(va, _mm_and_si128(upperA, caseBit));
-    const __m128i lb = _mm_or_si128(vb, _mm_and_si128(upperB, caseBit));
-    const unsigned equal = (unsigned)_mm_movemask_epi8(_mm_cmpeq_epi8(la, lb));
-    const unsigned ends = (unsigned)_mm_movemask_epi8(_mm_cmpeq_epi8(va, zero));
-    const unsigned wide = (unsigned)_mm_movemask_epi8(_mm_or_si128(va, vb));
-    const unsigned stop = (~equal & 0xFFFFu) | ends | wide;
+    const unsigned stop = StopMaskSse2(_mm_loadu_si128((const __m128i*)(a + n)),
+                                       _mm_loadu_si128((const __m128i*)(b + n)));
     if (stop != 0) return n + (size_t)__builtin_ctz(stop);
     n += 16;
   }

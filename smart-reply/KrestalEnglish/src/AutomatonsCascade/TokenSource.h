@@ -54,7 +54,7 @@ class TokenSource {
   };
   // Those of token number index of the current layer, recorded when the token entered the
   // source (tokens do not change while the cascade runs), so reading them touches no token.
-  FirstSymbols first_symbols(size_t index) const {
+  const FirstSymbols& first_symbols(size_t index) const {
     OXA_CHECK(index < current_layer_tokens);
     return first_symbols_[index];
   }

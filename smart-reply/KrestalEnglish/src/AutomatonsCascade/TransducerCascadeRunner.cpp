@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <sstream>
 
 #include "AutomatonsCascade/DebugLog.h"
@@ -41,7 +42,10 @@ class StateMoves {
     std::sort(order.begin(), order.end());
     for (size_t k = 0; k < order.size(); ++k) {
       if (k > 0 && order[k].first == order[k - 1].first) continue;
-      if (transitions[order[k].second].second != -1) symbols_.push_back(order[k].first);
+      if (transitions[order[k].second].second != -1) {
+        symbols_.push_back(order[k].first);
+        filter_ |= bit(order[k].first);
+      }
     }
   }
 
@@ -50,7 +54,7 @@ class StateMoves {
   // runner. The token is number index of the source's current layer.
   bool may_move(const TokenSource& source, size_t index) const {
     if (any_) return true;
-    const TokenSource::FirstSymbols first = source.first_symbols(index);
+    const TokenSource::FirstSymbols& first = source.first_symbols(index);
     if (first.count < 0) return true;
     if (first.count <= TokenSource::FirstSymbols::kInline) {
       for (int k = 0; k < first.count; ++k) {
@@ -67,7 +71,11 @@ class StateMoves {
  private:
   static const size_t kLinearSearch = 16;  // up to this many symbols a scan beats a search
 
+  // One bit per symbol value modulo 64: a symbol whose bit is clear is surely not moved on.
+  static uint64_t bit(int symbol) { return uint64_t{1} << (static_cast<unsigned>(symbol) & 63u); }
+
   bool moves_on(int symbol) const {
+    if ((filter_ & bit(symbol)) == 0) return false;
     if (symbols_.size() > kLinearSearch) {
       return std::binary_search(symbols_.begin(), symbols_.end(), symbol);
     }
@@ -79,6 +87,7 @@ class StateMoves {
 
   bool any_;
   std::vector<int> symbols_;  // sorted
+  uint64_t filter_ = 0;       // the bits of symbols_
 };
 
 }  // namespace
