@@ -1,6 +1,7 @@
 /* Lower-case mapping, single-byte lower-casing and case-insensitive comparison. */
 #include <stddef.h>
 #include <stdint.h>
+#include <string.h>
 
 #include "tvxserver/tvx_unicode.h"
 #include "unicode_tables.h"
@@ -141,49 +142,64 @@ static size_t AsciiPrefixBytewise(const unsigned char* a, const unsigned char* b
   for (; n < limit; ++n) {
     const unsigned x = a[n];
     const unsigned y = b[n];
-    if (x == 0 || ((x | y) & 0x80) != 0) break;
-    if (x != y && AsciiLower(x) != AsciiLower(y)) break;
+    if (x == y) {
+      /* One test for the terminator (0 - 1 wraps) and for bytes from 0x80 up. */
+      if (x - 1u >= 0x7Fu) break;
+      continue;
+    }
+    if (((x | y) & 0x80) != 0 || AsciiLower(x) != AsciiLower(y)) break;
   }
   return n;
 }
 
+/* Texts are measured ahead of the block walk in stretches of this many bytes: strnlen reads
+ * no further than the stretch or the terminator, and the walk then loads only bytes known to
+ * lie before the terminators of both texts. */
+enum { kStretch = 1024, kShortText = 16 };
+
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
 
-enum { kPageSize = 4096 };
-
-/* Stop mask of 16 bytes, as StopMaskAvx2 (below) of 32. */
+/* Stop mask of 16 bytes: bit i set where the two bytes differ up to case or either is not
+ * ASCII (the stretch holds no terminator). */
 static inline unsigned StopMaskSse2(__m128i va, __m128i vb) {
   const __m128i beforeA = _mm_set1_epi8('A' - 1);
   const __m128i afterZ = _mm_set1_epi8('Z' + 1);
   const __m128i caseBit = _mm_set1_epi8(0x20);
+  /* Bytes from 0x80 up compare as negative and are never taken for capitals. */
   const __m128i upperA = _mm_and_si128(_mm_cmpgt_epi8(va, beforeA), _mm_cmpgt_epi8(afterZ, va));
   const __m128i upperB = _mm_and_si128(_mm_cmpgt_epi8(vb, beforeA), _mm_cmpgt_epi8(afterZ, vb));
   const __m128i la = _mm_or_si128(va, _mm_and_si128(upperA, caseBit));
   const __m128i lb = _mm_or_si128(vb, _mm_and_si128(upperB, caseBit));
   const unsigned equal = (unsigned)_mm_movemask_epi8(_mm_cmpeq_epi8(la, lb));
-  const unsigned ends = (unsigned)_mm_movemask_epi8(_mm_cmpeq_epi8(va, _mm_setzero_si128()));
   const unsigned wide = (unsigned)_mm_movemask_epi8(_mm_or_si128(va, vb));
-  return (~equal & 0xFFFFu) | ends | wide;
+  return (~equal & 0xFFFFu) | wide;
 }
 
-/* Bytes from a and from b to the end of the page of each, the smaller of the two. */
-static inline size_t PageRoom(const unsigned char* a, const unsigned char* b) {
-  const size_t roomA = kPageSize - ((uintptr_t)a & (kPageSize - 1));
-  const size_t roomB = kPageSize - ((uintptr_t)b & (kPageSize - 1));
-  return roomA < roomB ? roomA : roomB;
+/* Stop mask of 32 bytes, as StopMaskSse2. */
+__attribute__((target("avx2"), always_inline)) static inline unsigned StopMaskAvx2(__m256i va,
+                                                                                 __m256i vb) {
+  const __m256i beforeA = _mm256_set1_epi8('A' - 1);
+  const __m256i afterZ = _mm256_set1_epi8('Z' + 1);
+  const __m256i caseBit = _mm256_set1_epi8(0x20);
+  const __m256i upperA = _mm256_and_si256(_mm256_cmpgt_epi8(va, beforeA), _mm256_cmpgt_epi8(afterZ, va));
+  const __m256i upperB = _mm256_and_si256(_mm256_cmpgt_epi8(vb, beforeA), _mm256_cmpgt_epi8(afterZ, vb));
+  const __m256i la = _mm256_or_si256(va, _mm256_and_si256(upperA, caseBit));
+  const __m256i lb = _mm256_or_si256(vb, _mm256_and_si256(upperB, caseBit));
+  const unsigned equal = (unsigned)_mm256_movemask_epi8(_mm256_cmpeq_epi8(la, lb));
+  const unsigned wide = (unsigned)_mm256_movemask_epi8(_mm256_or_si256(va, vb));
+  return ~equal | wide;
 }
 
-/* 1 when a block of `width` bytes at a or at b would reach into the next page. */
-static inline int EitherCrossesPage(const unsigned char* a, const unsigned char* b, size_t width) {
-  return (((uintptr_t)a & (kPageSize - 1)) > kPageSize - width) |
-         (((uintptr_t)b & (kPageSize - 1)) > kPageSize - width);
-}
-
-/* Near the end of a page: the run from n up to `end` (the nearer page end), 16 bytes at a
- * time while they fit and then one by one. Returns `end` when the whole stretch matched. */
-__attribute__((no_sanitize_address)) static inline size_t AsciiPrefixToPageEnd(
+/* The run from n up to `end`, which lies at or before the terminators of both texts: 32
+ * bytes at a time, then 16, then one by one. */
+__attribute__((target("avx2"), always_inline)) static inline size_t StretchAvx2(
     const unsigned char* a, const unsigned char* b, size_t n, size_t end) {
+  for (; n + 32 <= end; n += 32) {
+    const unsigned stop = StopMaskAvx2(_mm256_loadu_si256((const __m256i*)(a + n)),
+                                       _mm256_loadu_si256((const __m256i*)(b + n)));
+    if (stop != 0) return n + (size_t)__builtin_ctz(stop);
+  }
   for (; n + 16 <= end; n += 16) {
     const unsigned stop = StopMaskSse2(_mm_loadu_si128((const __m128i*)(a + n)),
                                        _mm_loadu_si128((const __m128i*)(b + n)));
@@ -192,69 +208,43 @@ __attribute__((no_sanitize_address)) static inline size_t AsciiPrefixToPageEnd(
   return AsciiPrefixBytewise(a, b, n, end);
 }
 
-/* Stop mask of 32 bytes: bit i set where byte i of `a` is the terminator, either byte is
- * not ASCII or the two differ up to case. */
-__attribute__((target("avx2"), always_inline)) static inline unsigned StopMaskAvx2(__m256i va,
-                                                                                 __m256i vb) {
-  const __m256i beforeA = _mm256_set1_epi8('A' - 1);
-  const __m256i afterZ = _mm256_set1_epi8('Z' + 1);
-  const __m256i caseBit = _mm256_set1_epi8(0x20);
-  /* Bytes from 0x80 up compare as negative and are never taken for capitals. */
-  const __m256i upperA = _mm256_and_si256(_mm256_cmpgt_epi8(va, beforeA), _mm256_cmpgt_epi8(afterZ, va));
-  const __m256i upperB = _mm256_and_si256(_mm256_cmpgt_epi8(vb, beforeA), _mm256_cmpgt_epi8(afterZ, vb));
-  const __m256i la = _mm256_or_si256(va, _mm256_and_si256(upperA, caseBit));
-  const __m256i lb = _mm256_or_si256(vb, _mm256_and_si256(upperB, caseBit));
-  const unsigned equal = (unsigned)_mm256_movemask_epi8(_mm256_cmpeq_epi8(la, lb));
-  const unsigned ends = (unsigned)_mm256_movemask_epi8(_mm256_cmpeq_epi8(va, _mm256_setzero_si256()));
-  const unsigned wide = (unsigned)_mm256_movemask_epi8(_mm256_or_si256(va, vb));
-  return ~equal | ends | wide;
-}
-
-/* The same run as AsciiPrefixBytewise without a limit, a block of bytes at a time. A block
- * is loaded only when it lies inside the page of its first byte, which is at or before
- * the terminator of its text, so no load can fault; bytes behind a terminator take no part
- * in the result (the stop mask holds the terminator's position). Those loads are why
- * AddressSanitizer is told not to check the ASCII walk; the character step that follows
- * every run (CompareCharacter) is checked as usual. */
-__attribute__((target("avx2"), no_sanitize_address, always_inline)) static inline size_t
-AsciiPrefixAvx2(const unsigned char* a, const unsigned char* b) {
-  size_t n = 0;
-  for (;;) {
-    if (EitherCrossesPage(a + n, b + n, 64)) {
-      const size_t end = n + PageRoom(a + n, b + n);
-      const size_t m = AsciiPrefixToPageEnd(a, b, n, end);
-      if (m != end) return m;
-      n = m;
-      continue;
-    }
-    const unsigned low = StopMaskAvx2(_mm256_loadu_si256((const __m256i*)(a + n)),
-                                      _mm256_loadu_si256((const __m256i*)(b + n)));
-    if (low != 0) return n + (size_t)__builtin_ctz(low);
-    const unsigned high = StopMaskAvx2(_mm256_loadu_si256((const __m256i*)(a + n + 32)),
-                                       _mm256_loadu_si256((const __m256i*)(b + n + 32)));
-    if (high != 0) return n + 32 + (size_t)__builtin_ctz(high);
-    n += 64;
-  }
-}
-
-__attribute__((no_sanitize_address, always_inline)) static inline size_t AsciiPrefixSse2(
-    const unsigned char* a, const unsigned char* b) {
-  size_t n = 0;
-  for (;;) {
-    if (EitherCrossesPage(a + n, b + n, 16)) {
-      const size_t end = n + PageRoom(a + n, b + n);
-      const size_t m = AsciiPrefixBytewise(a, b, n, end);
-      if (m != end) return m;
-      n = m;
-      continue;
-    }
+static inline size_t StretchSse2(const unsigned char* a, const unsigned char* b, size_t n,
+                                 size_t end) {
+  for (; n + 16 <= end; n += 16) {
     const unsigned stop = StopMaskSse2(_mm_loadu_si128((const __m128i*)(a + n)),
                                        _mm_loadu_si128((const __m128i*)(b + n)));
     if (stop != 0) return n + (size_t)__builtin_ctz(stop);
-    n += 16;
   }
+  return AsciiPrefixBytewise(a, b, n, end);
+}
+#endif
+
+/* The same run as AsciiPrefixBytewise without a limit. Short texts go byte by byte; longer
+ * ones stretch by stretch: both texts are measured (strnlen) up to the stretch's end, and
+ * the stretch's blocks cover only bytes before both terminators, so no byte past a
+ * terminator is ever read. */
+#define TVX_ASCII_PREFIX(Stretch)                                               \
+  size_t n = AsciiPrefixBytewise(a, b, 0, kShortText);                         \
+  if (n < kShortText) return n;                                                 \
+  for (;;) {                                                                    \
+    const size_t lengthA = strnlen((const char*)a + n, kStretch);               \
+    const size_t lengthB = strnlen((const char*)b + n, kStretch);               \
+    const size_t end = n + (lengthA < lengthB ? lengthA : lengthB);             \
+    const size_t m = Stretch(a, b, n, end);                                     \
+    /* A stop inside, or a terminator at its end: the character step decides. */ \
+    if (m != end || end - n < kStretch) return m;                               \
+    n = end;                                                                    \
+  }
+
+#if defined(__x86_64__) && defined(__GNUC__)
+__attribute__((target("avx2"), always_inline)) static inline size_t AsciiPrefixAvx2(
+    const unsigned char* a, const unsigned char* b) {
+  TVX_ASCII_PREFIX(StretchAvx2)
 }
 
+static inline size_t AsciiPrefixSse2(const unsigned char* a, const unsigned char* b) {
+  TVX_ASCII_PREFIX(StretchSse2)
+}
 #endif
 
 /* Compares the characters at *a and *b and moves both past them; 0 when they are equal up
@@ -286,8 +276,7 @@ __attribute__((noinline)) static int CompareCharacter(const unsigned char** a,
 }
 
 /* The walk of STRICMP: runs of ASCII that agree up to case, the common case, go by the
- * prefix function `Prefix`; every other character by CompareCharacter. The character step
- * is kept out of line so that it is checked by AddressSanitizer like any other code. */
+ * prefix function `Prefix`; every other character by CompareCharacter. */
 #define TVX_STRICMP_WALK(Prefix)                                          \
   for (;;) {                                                              \
     const size_t same = Prefix(pa, pb);                                   \
@@ -301,12 +290,12 @@ __attribute__((noinline)) static int CompareCharacter(const unsigned char** a,
   }
 
 #if defined(__x86_64__) && defined(__GNUC__)
-__attribute__((target("avx2"), no_sanitize_address)) static int StricmpAvx2(
+__attribute__((target("avx2"))) static int StricmpAvx2(
     const unsigned char* pa, const unsigned char* pb) {
   TVX_STRICMP_WALK(AsciiPrefixAvx2)
 }
 
-__attribute__((no_sanitize_address)) static int StricmpSse2(const unsigned char* pa,
+static int StricmpSse2(const unsigned char* pa,
                                                             const unsigned char* pb) {
   TVX_STRICMP_WALK(AsciiPrefixSse2)
 }
