@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "Token/TokenFactory.h"
 #include "Token/TokenPrinter.h"
 #include "LumivexLog.h"
+#include "dlog.h"
 #include "dlog_testing.h"
 
 namespace Lumivex {
@@ -213,9 +215,29 @@ TEST_F(BridgeTest, ProcessOnRulesMadeInCode) {
   EXPECT_EQ((std::map<std::string, double>{{"GreetingHello", 0.9}, {"QuestionYesNo", 1.0}}),
             replyType.scores);
   EXPECT_EQ("HELLO_RULE", replyType.getRuleId("GreetingHello"));
-  EXPECT_GT(dlog_testing::LinesWithTag("SMART_ENGINE").size(), 3u);
-  EXPECT_TRUE(dlog_testing::Contains("RuleEngineWrapper: process("));
-  EXPECT_TRUE(dlog_testing::Contains("> RuleEngineWrapper::process annotation = Hello, a question"));
+  // The debug lines at debug priority, each "RuleEngineWrapper: process(<line>) > " and its text:
+  // start, the text, "i = <n>" and "p" for every result and "a" for the ones that are not the
+  // beginning or end token, then "m".
+  const std::regex prefix("^RuleEngineWrapper: process\\([0-9]+\\) > ");
+  std::vector<std::string> debug;
+  for (const auto& line : dlog_testing::LinesWithTag("SMART_ENGINE")) {
+    EXPECT_EQ(DLOG_DEBUG, line.priority) << line.text;
+    EXPECT_TRUE(std::regex_search(line.text, prefix)) << line.text;
+    debug.push_back(std::regex_replace(line.text, prefix, ""));
+  }
+  ASSERT_GE(debug.size(), 5u);
+  EXPECT_EQ("RuleEngineWrapper::process start", debug[0]);
+  EXPECT_EQ("RuleEngineWrapper::process annotation = Hello, a question", debug[1]);
+  EXPECT_EQ("RuleEngineWrapper::process m", debug.back());
+  int results = 0;
+  for (size_t i = 2; i + 1 < debug.size(); ++i) {
+    if (debug[i] == "RuleEngineWrapper::process a") continue;
+    EXPECT_EQ("RuleEngineWrapper::process i = " + std::to_string(results), debug[i]);
+    ASSERT_LT(i + 2, debug.size());
+    EXPECT_EQ("p", debug[++i]);
+    ++results;
+  }
+  EXPECT_GE(results, 2);
 
   // A failure while reading the values keeps the earlier tokens and reports false.
   Annotation b("hello bad");

@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "Encryptor.h"
+#include "Lumivex/EnglishAutoReplyEngine.h"
+#include "Lumivex/SmartReplyAPIWrapperImpl.h"
+#include "LumivexLog.h"
 #include "TempDir.h"
 #include "dlog_testing.h"
 
@@ -100,8 +103,11 @@ TEST_F(GeneratorTest, EitherOrQuestions) {
 }
 
 TEST_F(GeneratorTest, UninitialisedOrWithoutFiles) {
+  // The message names this source file, so a file filter on it lets it through.
+  enableLogFromFileOnly("AutoReplyEnglish/src/Lumivex/EnglishMLCandidateReplyGenerator");
   dlog_testing::Clear();
   EXPECT_EQ("", generate(classified("GreetingHello"), kMorning, false));
+  enableLogFromFileOnly("");
   EXPECT_TRUE(dlog_testing::Contains(
       "_EnglishMLCandidateReplyGenerator is not initialized and can not perform \"generate\""));
 
@@ -110,6 +116,31 @@ TEST_F(GeneratorTest, UninitialisedOrWithoutFiles) {
   std::vector<ReplyScenario> out;
   empty.generate("Ann", "hi", classified("GreetingHello"), out);
   EXPECT_TRUE(out.empty());
+}
+
+TEST(EngineFactoryTest, PersonalCorpusOnlyWithAPersonalDirectory) {
+  auto plain = SmartReplyEngineFactory::createEngine(ENGLISH, "/data", "");
+  ASSERT_NE(nullptr, std::dynamic_pointer_cast<EnglishAutoReplyEngine>(plain));
+  EXPECT_EQ(nullptr, plain->personalCorpusApplier());
+  EXPECT_FALSE(plain->isInit());
+  // The language does not choose the engine.
+  auto personal = SmartReplyEngineFactory::createEngine(KOREAN, "/data", "/home/me/");
+  ASSERT_NE(nullptr, std::dynamic_pointer_cast<EnglishAutoReplyEngine>(personal));
+  EXPECT_NE(nullptr, personal->personalCorpusApplier());
+}
+
+TEST(EnglishEngineTest, WithoutRulesInitStopsAtTheAnalyser) {
+  TempDir dir;
+  EnglishAutoReplyEngine engine(dir.path());
+  dlog_testing::Clear();
+  EXPECT_FALSE(engine.init());
+  EXPECT_TRUE(dlog_testing::Contains("Failed to init MessageAnalyzer\n"));
+  EXPECT_TRUE(dlog_testing::Contains("RulesData initialization error [code="));
+  // The scenario generator was never initialised, so the engine finds nothing.
+  dlog_testing::Clear();
+  std::vector<Reply> replies;
+  EXPECT_FALSE(engine.findReply("Ann", "Hello", replies, nullptr));
+  EXPECT_TRUE(dlog_testing::Contains("is not initialized and can not perform"));
 }
 
 }  // namespace
