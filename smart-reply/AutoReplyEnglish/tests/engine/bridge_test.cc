@@ -255,6 +255,36 @@ TEST_F(BridgeTest, ProcessOnRulesMadeInCode) {
   EXPECT_TRUE(empty.getClassifications().empty());
 }
 
+// Overlapping results: "hello there" (0..11) and "there you" (6..15) are both found, as is "you
+// all" (12..19) beginning after the first one ends.
+TEST_F(BridgeTest, ResultsStartingBeforeTheLastMappedEndAreNotMapped) {
+  using krestal_fixtures::token_template;
+  krestal_fixtures::RulesFileBuilder rules(2);
+  const char* words[] = {"hello", "there", "you", "all"};
+  for (int i = 0; i < 4; ++i) {
+    rules.plaintext_pattern(words[i], {token_template("", {{501 + i}, {-1}})});
+  }
+  auto level = rules.add_automaton();
+  for (int i = 0; i < 3; ++i) {
+    const int blank = oxa::TokenFactory::separator_token;
+    level.exit_token(level.token_path(0, {{501 + i, -1}, {blank, -1}, {502 + i, -1}}),
+                     token_template("G", {{601 + i}, {-1}}));
+  }
+  rules.extractor(601, "t", {{{"GreetingHello"}, {"a"}}});
+  rules.extractor(602, "t", {{{"Thanks"}, {"b"}}});
+  rules.extractor(603, "t", {{{"Apologies"}, {"c"}}});
+  krestal_fixtures::TempDir dir;
+  RuleEngineWrapper bridge(rules.write(dir));
+  ASSERT_TRUE(bridge.init());
+  Annotation a("hello there you all");
+  ASSERT_TRUE(bridge.process(a));
+  // One token per word leaf (the blank leaves keep their place in the numbering but make no
+  // token); "there you" adds none.
+  EXPECT_EQ("hello/B-G/ there/L-G/ you/B-G/ all/L-G/", tags(a.getTokens(), a));
+  // The skipped result still feeds the classification.
+  EXPECT_EQ(3u, a.getClassification("reply_type_R").scores.size());
+}
+
 TEST_F(BridgeTest, InitFailures) {
   krestal_fixtures::TempDir dir;
   dlog_testing::Clear();
