@@ -28,6 +28,12 @@ std::string scenarioLine(const std::string& name, const std::string& context,
 // A versioned data path with scrambled corpus and scenario files.
 class GeneratorTest : public ::testing::Test {
  protected:
+  // The fixed instants below are read as UTC in every case, whichever case runs first.
+  static void SetUpTestSuite() {
+    setenv("TZ", "UTC", 1);
+    tzset();
+  }
+
   void SetUp() override {
     dataPath_ = dir_.path() + "/";
     ::mkdir((dataPath_ + "corpus").c_str(), 0700);
@@ -74,8 +80,6 @@ const std::time_t kMorning = 1765528200;  // 2025-12-12 08:30 UTC, a Friday
 const std::time_t kNight = 1765575000;    // 2025-12-12 21:30 UTC
 
 TEST_F(GeneratorTest, SelectsByKeyAndTime) {
-  setenv("TZ", "UTC", 1);
-  tzset();
   EXPECT_EQ("Good morning!|Hi!", generate(classified("GreetingHello"), kMorning));
   EXPECT_EQ("Hi!", generate(classified("GreetingHello"), kNight));
   EXPECT_EQ("Yes", generate(classified("QuestionYesNo"), kNight));
