@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <limits>
 
 namespace Lumivex {
 namespace {
@@ -112,6 +113,12 @@ TEST_F(ContextAnalyzerTest, Holidays) {
     EXPECT_EQ(c.expected, part(at(c.year, c.month, c.day, 12, 0), 2))
         << c.year << "-" << c.month << "-" << c.day;
   }
+}
+
+TEST_F(ContextAnalyzerTest, UnconvertibleTimeReadsAsAllZero) {
+  // Local time conversion fails for this instant: hour 0, Sunday, day of year 0 of 1900.
+  const std::time_t never = std::numeric_limits<std::time_t>::max();
+  EXPECT_EQ((std::set<ContextType>{MIDNIGHT, SUNDAY, WEEKEND, NEW_YEAR}), contexts(never));
 }
 
 TEST_F(ContextAnalyzerTest, Names) {

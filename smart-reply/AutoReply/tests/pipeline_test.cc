@@ -7,6 +7,7 @@
 
 #include "Lumivex/AutoReply.h"
 #include "Lumivex/AutoReplyEngine.h"
+#include "Lumivex/PersonalCorpusApplier.h"
 #include "Lumivex/ScheduleObject.h"
 #include "LumivexLog.h"
 #include "dlog_testing.h"
@@ -190,6 +191,100 @@ TEST(AutoReplyEngineTest, InitStopsAtTheFirstFailingModule) {
     EXPECT_EQ(c.calls, j.calls) << c.name;
     EXPECT_TRUE(dlog_testing::Contains(c.log)) << c.name;
   }
+}
+
+// A personal corpus applier that records its calls and marks the texts it rewrites.
+class RecordingApplier : public PersonalCorpusApplier {
+ public:
+  RecordingApplier(Journal* j, bool ok)
+      : PersonalCorpusApplier("/nonexistent", "1.0", "/nonexistent/db"), j_(j), ok_(ok) {}
+  bool init() override {
+    j_->calls.push_back("init applier");
+    return ok_;
+  }
+  void apply(const std::string& sender, const std::string& message, Annotation& a,
+             std::vector<ReplyScenario>& scenarios) const override {
+    j_->calls.push_back("apply " + sender + ":" + message + " to " +
+                        std::to_string(scenarios.size()));
+    for (auto& s : scenarios) s.list1[0] += " (p)";
+    a.addCategory("applied", "yes");
+  }
+  void update(const std::string& sender, const std::string& message, const Annotation& m,
+              const std::string& reply, const Annotation& r) override {
+    j_->calls.push_back("update applier " + sender + ":" + message + "->" + reply + " " +
+                        m.getText() + "/" + r.getText());
+  }
+
+ private:
+  Journal* j_;
+  bool ok_;
+};
+
+TEST(AutoReplyEngineTest, PersonalCorpusApplierRewritesBeforeRankingAndLearnsLast) {
+  Journal j;
+  AutoReplyEngine engine;
+  engine.setModules(std::make_shared<FakeAnalyzer>(&j, true),
+                    {std::make_shared<FakeGenerator>(&j, "g1", true,
+                                                     std::vector<std::string>{"a", "b"})},
+                    std::make_shared<ReversingRanker>());
+  engine.setPersonalCorpusApplier(std::make_shared<RecordingApplier>(&j, true));
+  EXPECT_TRUE(engine.init());
+  EXPECT_EQ((std::vector<std::string>{"init analyzer", "init g1", "init applier"}), j.calls);
+
+  j.calls.clear();
+  std::vector<Reply> replies;
+  Annotation out;
+  EXPECT_TRUE(engine.findReply("Ann", "hello", replies, &out));
+  EXPECT_EQ((std::vector<std::string>{"analyze Ann:hello sender=Ann", "generate g1 after 0 Seen",
+                                      "apply Ann:hello to 2"}),
+            j.calls);
+  // Rewritten, then ranked (reversed); what the applier added reaches the caller's annotation.
+  EXPECT_EQ((std::vector<std::string>{"b (p)", "a (p)"}), texts(replies));
+  EXPECT_TRUE(out.hasClassification("applied"));
+
+  j.calls.clear();
+  engine.notifyReply("Ann", "hello", "hi", nullptr);
+  EXPECT_EQ((std::vector<std::string>{"analyze Ann:hello sender=-", "analyze Ann:hi sender=-",
+                                      "update g1 Ann:hello->hi hello/hi",
+                                      "update applier Ann:hello->hi hello/hi"}),
+            j.calls);
+
+  // An applier whose init fails stops the engine's init after the other modules.
+  Journal failed;
+  AutoReplyEngine other;
+  other.setModules(std::make_shared<FakeAnalyzer>(&failed, true), {},
+                   std::make_shared<ReversingRanker>());
+  other.setPersonalCorpusApplier(std::make_shared<RecordingApplier>(&failed, false));
+  dlog_testing::Clear();
+  EXPECT_FALSE(other.init());
+  EXPECT_FALSE(other.isInit());
+  EXPECT_EQ((std::vector<std::string>{"init analyzer", "init applier"}), failed.calls);
+  EXPECT_TRUE(dlog_testing::Contains("Failed to init Personal Corpus Applier\n"));
+}
+
+TEST(AutoReplyEngineTest, MissingModulesFailInitAndAreSkipped) {
+  Journal j;
+  AutoReplyEngine engine;
+  engine.setModules(std::make_shared<FakeAnalyzer>(&j, true),
+                    {nullptr, std::make_shared<FakeGenerator>(&j, "g2", true,
+                                                              std::vector<std::string>{"a"})},
+                    std::make_shared<ReversingRanker>());
+  dlog_testing::Clear();
+  EXPECT_FALSE(engine.init());
+  EXPECT_TRUE(dlog_testing::Contains("Failed to init Reply Generator\n"));
+  EXPECT_EQ(std::vector<std::string>{"init analyzer"}, j.calls);
+  // The engine still runs the modules it has.
+  std::vector<Reply> replies;
+  EXPECT_TRUE(engine.findReply("Ann", "hello", replies, nullptr));
+  EXPECT_EQ(std::vector<std::string>{"a"}, texts(replies));
+  engine.notifyReply("Ann", "hello", "hi", nullptr);
+
+  AutoReplyEngine bare;
+  dlog_testing::Clear();
+  EXPECT_FALSE(bare.init());
+  EXPECT_TRUE(dlog_testing::Contains("Failed to init MessageAnalyzer\n"));
+  replies.clear();
+  EXPECT_FALSE(bare.findReply("Ann", "hello", replies, nullptr));
 }
 
 TEST(AutoReplyEngineTest, FailedEngineStillRunsAndFindsNothing) {

@@ -49,7 +49,7 @@ bool AutoReplyEngine::init() {
     return false;
   }
   for (auto& generator : generators_) {
-    if (!generator->init()) {
+    if (!generator || !generator->init()) {
       lumivex_print_log(LogError, kFile, "Failed to init Reply Generator\n");
       return false;
     }
@@ -74,7 +74,7 @@ bool AutoReplyEngine::findReply(const std::string& sender, const std::string& me
 
   std::vector<ReplyScenario> scenarios;
   for (const auto& generator : generators_) {
-    generator->generate(sender, message, messageAnnotation, scenarios);
+    if (generator) generator->generate(sender, message, messageAnnotation, scenarios);
   }
   if (personalCorpusApplier_) {
     personalCorpusApplier_->apply(sender, message, messageAnnotation, scenarios);
@@ -94,7 +94,7 @@ void AutoReplyEngine::notifyReply(const std::string& sender, const std::string& 
     analyzer_->analyze(sender, reply, replyAnnotation);
   }
   for (auto& generator : generators_) {
-    generator->update(sender, message, messageAnnotation, reply, replyAnnotation);
+    if (generator) generator->update(sender, message, messageAnnotation, reply, replyAnnotation);
   }
   if (personalCorpusApplier_) {
     personalCorpusApplier_->update(sender, message, messageAnnotation, reply, replyAnnotation);

@@ -24,7 +24,8 @@ class AutoReplyEngine {
   virtual ~AutoReplyEngine() = default;
 
   // Initialises the analyzer, the generators in order, the ranker and the personal corpus
-  // applier; stops at the first failure with its log line. True once all succeeded.
+  // applier; stops at the first failure with its log line (a missing analyzer, generator or ranker
+  // fails like one whose init returned false). True once all succeeded.
   virtual bool init();
   virtual bool isInit() const { return initialised_; }
   // Appends the replies for `message` to `replies` (existing entries count towards the ten and

@@ -9,7 +9,7 @@ namespace Lumivex {
 
 namespace {
 
-const char kFile[] = "AutoReplyEnglish/src/Lumivex/_EnglishMLCandidateReplyGenerator";
+const char kFile[] = "AutoReplyEnglish/src/Lumivex/EnglishMLCandidateReplyGenerator";
 const std::string kScenarioFile = "corpus/reply_scenarios_en.txt.enc";
 const std::string kCorpusFile = "corpus/reply_corpus_en.txt.enc";
 const std::string kExtractedIntention = "ExtractedIntention";

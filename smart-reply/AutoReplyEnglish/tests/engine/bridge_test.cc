@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "Token/TokenFactory.h"
 #include "Token/TokenPrinter.h"
 #include "LumivexLog.h"
+#include "dlog.h"
 #include "dlog_testing.h"
 
 namespace Lumivex {
@@ -213,9 +215,29 @@ TEST_F(BridgeTest, ProcessOnRulesMadeInCode) {
   EXPECT_EQ((std::map<std::string, double>{{"GreetingHello", 0.9}, {"QuestionYesNo", 1.0}}),
             replyType.scores);
   EXPECT_EQ("HELLO_RULE", replyType.getRuleId("GreetingHello"));
-  EXPECT_GT(dlog_testing::LinesWithTag("SMART_ENGINE").size(), 3u);
-  EXPECT_TRUE(dlog_testing::Contains("RuleEngineWrapper: process("));
-  EXPECT_TRUE(dlog_testing::Contains("> RuleEngineWrapper::process annotation = Hello, a question"));
+  // The debug lines at debug priority, each "RuleEngineWrapper: process(<line>) > " and its text:
+  // start, the text, "i = <n>" and "p" for every result and "a" for the ones that are not the
+  // beginning or end token, then "m".
+  const std::regex prefix("^RuleEngineWrapper: process\\([0-9]+\\) > ");
+  std::vector<std::string> debug;
+  for (const auto& line : dlog_testing::LinesWithTag("SMART_ENGINE")) {
+    EXPECT_EQ(DLOG_DEBUG, line.priority) << line.text;
+    EXPECT_TRUE(std::regex_search(line.text, prefix)) << line.text;
+    debug.push_back(std::regex_replace(line.text, prefix, ""));
+  }
+  ASSERT_GE(debug.size(), 5u);
+  EXPECT_EQ("RuleEngineWrapper::process start", debug[0]);
+  EXPECT_EQ("RuleEngineWrapper::process annotation = Hello, a question", debug[1]);
+  EXPECT_EQ("RuleEngineWrapper::process m", debug.back());
+  int results = 0;
+  for (size_t i = 2; i + 1 < debug.size(); ++i) {
+    if (debug[i] == "RuleEngineWrapper::process a") continue;
+    EXPECT_EQ("RuleEngineWrapper::process i = " + std::to_string(results), debug[i]);
+    ASSERT_LT(i + 2, debug.size());
+    EXPECT_EQ("p", debug[++i]);
+    ++results;
+  }
+  EXPECT_GE(results, 2);
 
   // A failure while reading the values keeps the earlier tokens and reports false.
   Annotation b("hello bad");
@@ -231,6 +253,36 @@ TEST_F(BridgeTest, ProcessOnRulesMadeInCode) {
   EXPECT_TRUE(bridge.process(empty));
   EXPECT_TRUE(empty.getTokens().empty());
   EXPECT_TRUE(empty.getClassifications().empty());
+}
+
+// Overlapping results: "hello there" (0..11) and "there you" (6..15) are both found, as is "you
+// all" (12..19) beginning after the first one ends.
+TEST_F(BridgeTest, ResultsStartingBeforeTheLastMappedEndAreNotMapped) {
+  using krestal_fixtures::token_template;
+  krestal_fixtures::RulesFileBuilder rules(2);
+  const char* words[] = {"hello", "there", "you", "all"};
+  for (int i = 0; i < 4; ++i) {
+    rules.plaintext_pattern(words[i], {token_template("", {{501 + i}, {-1}})});
+  }
+  auto level = rules.add_automaton();
+  for (int i = 0; i < 3; ++i) {
+    const int blank = oxa::TokenFactory::separator_token;
+    level.exit_token(level.token_path(0, {{501 + i, -1}, {blank, -1}, {502 + i, -1}}),
+                     token_template("G", {{601 + i}, {-1}}));
+  }
+  rules.extractor(601, "t", {{{"GreetingHello"}, {"a"}}});
+  rules.extractor(602, "t", {{{"Thanks"}, {"b"}}});
+  rules.extractor(603, "t", {{{"Apologies"}, {"c"}}});
+  krestal_fixtures::TempDir dir;
+  RuleEngineWrapper bridge(rules.write(dir));
+  ASSERT_TRUE(bridge.init());
+  Annotation a("hello there you all");
+  ASSERT_TRUE(bridge.process(a));
+  // One token per word leaf (the blank leaves keep their place in the numbering but make no
+  // token); "there you" adds none.
+  EXPECT_EQ("hello/B-G/ there/L-G/ you/B-G/ all/L-G/", tags(a.getTokens(), a));
+  // The skipped result still feeds the classification.
+  EXPECT_EQ(3u, a.getClassification("reply_type_R").scores.size());
 }
 
 TEST_F(BridgeTest, InitFailures) {

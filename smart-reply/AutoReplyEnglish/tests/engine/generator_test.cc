@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "Encryptor.h"
+#include "Lumivex/EnglishAutoReplyEngine.h"
+#include "Lumivex/SmartReplyAPIWrapperImpl.h"
+#include "LumivexLog.h"
 #include "TempDir.h"
 #include "dlog_testing.h"
 
@@ -25,6 +28,12 @@ std::string scenarioLine(const std::string& name, const std::string& context,
 // A versioned data path with scrambled corpus and scenario files.
 class GeneratorTest : public ::testing::Test {
  protected:
+  // The fixed instants below are read as UTC in every case, whichever case runs first.
+  static void SetUpTestSuite() {
+    setenv("TZ", "UTC", 1);
+    tzset();
+  }
+
   void SetUp() override {
     dataPath_ = dir_.path() + "/";
     ::mkdir((dataPath_ + "corpus").c_str(), 0700);
@@ -71,8 +80,6 @@ const std::time_t kMorning = 1765528200;  // 2025-12-12 08:30 UTC, a Friday
 const std::time_t kNight = 1765575000;    // 2025-12-12 21:30 UTC
 
 TEST_F(GeneratorTest, SelectsByKeyAndTime) {
-  setenv("TZ", "UTC", 1);
-  tzset();
   EXPECT_EQ("Good morning!|Hi!", generate(classified("GreetingHello"), kMorning));
   EXPECT_EQ("Hi!", generate(classified("GreetingHello"), kNight));
   EXPECT_EQ("Yes", generate(classified("QuestionYesNo"), kNight));
@@ -100,8 +107,11 @@ TEST_F(GeneratorTest, EitherOrQuestions) {
 }
 
 TEST_F(GeneratorTest, UninitialisedOrWithoutFiles) {
+  // The message names this source file, so a file filter on it lets it through.
+  enableLogFromFileOnly("AutoReplyEnglish/src/Lumivex/EnglishMLCandidateReplyGenerator");
   dlog_testing::Clear();
   EXPECT_EQ("", generate(classified("GreetingHello"), kMorning, false));
+  enableLogFromFileOnly("");
   EXPECT_TRUE(dlog_testing::Contains(
       "_EnglishMLCandidateReplyGenerator is not initialized and can not perform \"generate\""));
 
@@ -110,6 +120,31 @@ TEST_F(GeneratorTest, UninitialisedOrWithoutFiles) {
   std::vector<ReplyScenario> out;
   empty.generate("Ann", "hi", classified("GreetingHello"), out);
   EXPECT_TRUE(out.empty());
+}
+
+TEST(EngineFactoryTest, PersonalCorpusOnlyWithAPersonalDirectory) {
+  auto plain = SmartReplyEngineFactory::createEngine(ENGLISH, "/data", "");
+  ASSERT_NE(nullptr, std::dynamic_pointer_cast<EnglishAutoReplyEngine>(plain));
+  EXPECT_EQ(nullptr, plain->personalCorpusApplier());
+  EXPECT_FALSE(plain->isInit());
+  // The language does not choose the engine.
+  auto personal = SmartReplyEngineFactory::createEngine(KOREAN, "/data", "/home/me/");
+  ASSERT_NE(nullptr, std::dynamic_pointer_cast<EnglishAutoReplyEngine>(personal));
+  EXPECT_NE(nullptr, personal->personalCorpusApplier());
+}
+
+TEST(EnglishEngineTest, WithoutRulesInitStopsAtTheAnalyser) {
+  TempDir dir;
+  EnglishAutoReplyEngine engine(dir.path());
+  dlog_testing::Clear();
+  EXPECT_FALSE(engine.init());
+  EXPECT_TRUE(dlog_testing::Contains("Failed to init MessageAnalyzer\n"));
+  EXPECT_TRUE(dlog_testing::Contains("RulesData initialization error [code="));
+  // The scenario generator was never initialised, so the engine finds nothing.
+  dlog_testing::Clear();
+  std::vector<Reply> replies;
+  EXPECT_FALSE(engine.findReply("Ann", "Hello", replies, nullptr));
+  EXPECT_TRUE(dlog_testing::Contains("is not initialized and can not perform"));
 }
 
 }  // namespace
