@@ -1,4 +1,5 @@
 #include "OrvaneRecognizer.h"
+#include "RecognitionMode.h"
 
 #include <utility>
 
@@ -65,13 +66,7 @@ void OrvaneRecognizer::newQuilloInstance() {
 }
 
 void OrvaneRecognizer::setAsrMode() {
-  static const std::map<std::string, int> kModes = {
-      {"stt.recognition.type.FREE", 0},         {"stt.recognition.type.SEARCH", 0},
-      {"stt.recognition.type.WEB_SEARCH", 0},   {"stt.recognition.type.MAP", 0},
-      {"stt.recognition.type.FREE.PARTIAL", 1}, {"stt.recognition.type.VOICEMEMO", 2},
-  };
-  auto it = kModes.find(mConfig->getASRMode());
-  if (it != kModes.end()) mAsrMode.store(it->second);
+  mAsrMode.store(zr9asr::RecognitionModeOf(mConfig->getASRMode(), mAsrMode.load()));
 }
 
 void OrvaneRecognizer::startProcessingAudio(Config* config) {
