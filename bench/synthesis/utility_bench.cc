@@ -29,6 +29,24 @@ void BM_StricmpAsciiReference(benchmark::State& state) { StricmpAscii<strcasecmp
 BENCHMARK(BM_StricmpAsciiOurs)->Arg(8)->Arg(64)->Arg(1024);
 BENCHMARK(BM_StricmpAsciiReference)->Arg(8)->Arg(64)->Arg(1024);
 
+// ASCII texts of different case that differ in their last letter only.
+template <int (*Compare)(const char*, const char*)>
+void StricmpAsciiLastDiffers(benchmark::State& state) {
+  std::string a(state.range(0), 'a');
+  std::string b(state.range(0), 'A');
+  b.back() = 'B';
+  for (auto _ : state) benchmark::DoNotOptimize(Compare(a.c_str(), b.c_str()));
+  state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+void BM_StricmpAsciiLastDiffersOurs(benchmark::State& state) {
+  StricmpAsciiLastDiffers<STRICMP>(state);
+}
+void BM_StricmpAsciiLastDiffersReference(benchmark::State& state) {
+  StricmpAsciiLastDiffers<strcasecmp>(state);
+}
+BENCHMARK(BM_StricmpAsciiLastDiffersOurs)->Arg(8)->Arg(64)->Arg(1024);
+BENCHMARK(BM_StricmpAsciiLastDiffersReference)->Arg(8)->Arg(64)->Arg(1024);
+
 void BM_StricmpMixedScripts(benchmark::State& state) {
   // Greek, Cyrillic, Latin-1 and fullwidth letters: every character goes through the
   // lower-case table.

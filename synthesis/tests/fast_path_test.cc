@@ -2,9 +2,11 @@
 // character-by-character forms they replace, on tables and on generated texts with invalid
 // and boundary bytes; and the rule that no walk reads past a terminator.
 #include <gtest/gtest.h>
+#include <strings.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <clocale>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -229,6 +231,55 @@ TEST(FastCompare, OverlongZeroAgainstTheEndStopsAtTheTerminator) {
   auto name = ExactCopy("Hebrew\xC0\x80" "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA");
   EXPECT_EQ(LOCALE_GetLanguageName(name.get()), nullptr);
   EXPECT_STREQ(LOCALE_GetLanguageName("HEBREW"), LOCALE_GetLanguageName("hebrew"));
+}
+
+// Pairs that agree byte for byte up to ASCII case for a while and then differ, in heap
+// blocks of their exact size: every way out of the comparison (the first byte, the C
+// library's equality, the near byte-by-byte search, the walk from the last place both texts
+// start a character) meets a terminator or a non-ASCII byte at every distance.
+TEST(FastCompare, DifferencesAtEveryDistanceInExactBlocks) {
+  const std::string tails[] = {"", "a", "B", "\xC3\xA9", "\xC3\x89", "\xC3", "\x80",
+                               "\xE4\xBD\xA0", "\xE4\xBD\xA1", "\xC0\x80", "\xFF", "@"};
+  const std::string fillers[] = {"k", "\xD0\x96", "\xE2\x82\xAC"};
+  for (const std::string& filler : fillers) {
+    for (size_t pieces = 0; pieces < 40; ++pieces) {
+      std::string lower, upper;
+      for (size_t i = 0; i < pieces; ++i) {
+        lower += filler;
+        upper += filler == "k" ? std::string("K") : filler;
+      }
+      for (const std::string& tailA : tails) {
+        for (const std::string& tailB : tails) {
+          auto a = ExactCopy(lower + tailA);
+          auto b = ExactCopy(upper + tailB);
+          ASSERT_EQ(STRICMP(a.get(), b.get()), PlainCompare(a.get(), b.get(), 0, 0, false))
+              << pieces << " " << lower + tailA << " / " << upper + tailB;
+        }
+      }
+    }
+  }
+}
+
+// Under a process locale whose case mapping folds single Latin-1 bytes, the C library's
+// strcasecmp takes "\xC9" and "\xE9" for the same letter; in UTF-8 they are two different
+// invalid bytes, and the comparison keeps them apart.
+TEST(FastCompare, ProcessLocaleFoldsNoSingleBytes) {
+  char folder[] = "/tmp/tvx-locale-XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  const std::string path = std::string(folder) + "/latin1";
+  const std::string command = "localedef -i en_US -f ISO-8859-1 " + path + " >/dev/null 2>&1";
+  const bool built = std::system(command.c_str()) == 0;
+  setenv("LOCPATH", folder, 1);
+  const bool set = built && setlocale(LC_ALL, "latin1") != nullptr;
+  if (set && strcasecmp("\xC9", "\xE9") == 0) {
+    EXPECT_EQ(STRICMP("x\xC9", "X\xE9"), -1);
+    EXPECT_EQ(STRICMP("\xC9t\xC9", "\xE9T\xE9"), -1);
+    EXPECT_EQ(STRICMP("caf\xC3\xA9", "CAF\xC3\x89"), 0);
+  }
+  setlocale(LC_ALL, "C");
+  unsetenv("LOCPATH");
+  std::system(("rm -rf " + std::string(folder)).c_str());
+  if (!set) GTEST_SKIP() << "no Latin-1 locale can be built here (localedef)";
 }
 
 // ---- UTF-8 walks -----------------------------------------------------------------------------

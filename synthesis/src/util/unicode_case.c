@@ -1,7 +1,9 @@
 /* Lower-case mapping, single-byte lower-casing and case-insensitive comparison. */
+#include <locale.h>
 #include <stddef.h>
 #include <stdint.h>
 #include <string.h>
+#include <strings.h>
 
 #include "tvxserver/tvx_unicode.h"
 #include "unicode_tables.h"
@@ -152,16 +154,16 @@ static size_t AsciiPrefixBytewise(const unsigned char* a, const unsigned char* b
   return n;
 }
 
-/* Texts are measured ahead of the block walk in stretches of this many bytes: strnlen reads
- * no further than the stretch or the terminator, and the walk then loads only bytes known to
- * lie before the terminators of both texts. */
-enum { kStretch = 1024, kShortText = 16 };
+/* Texts are measured (strnlen) ahead of the block walk, a stretch at a time: the first
+ * stretch is short, so that short texts pay little for the measuring, and later ones grow.
+ * Blocks are loaded only over bytes known to lie before the terminators of both texts. */
+enum { kFirstStretch = 64, kLongestStretch = 4096 };
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
 
 /* Stop mask of 16 bytes: bit i set where the two bytes differ up to case or either is not
- * ASCII (the stretch holds no terminator). */
+ * ASCII (the bytes compared hold no terminator). */
 static inline unsigned StopMaskSse2(__m128i va, __m128i vb) {
   const __m128i beforeA = _mm_set1_epi8('A' - 1);
   const __m128i afterZ = _mm_set1_epi8('Z' + 1);
@@ -191,49 +193,116 @@ __attribute__((target("avx2"), always_inline)) static inline unsigned StopMaskAv
   return ~equal | wide;
 }
 
-/* The run from n up to `end`, which lies at or before the terminators of both texts: 32
- * bytes at a time, then 16, then one by one. */
+/* Stop bits of eight bytes held in a word (the first byte lowest), as StopMaskSse2: the high
+ * bit of each byte that differs up to case or is not ASCII in either text. Adding to a byte
+ * from 0x80 up can carry into the bytes after it, but those lie past a stop already. */
+static inline uint64_t StopBitsWord(uint64_t x, uint64_t y) {
+  const uint64_t ones = 0x0101010101010101u;
+  const uint64_t high = 0x8080808080808080u;
+  /* High bit set in each byte from 'A' to 'Z'. */
+  const uint64_t upperX = (x + (0x80 - 'A') * ones) & ~(x + (0x80 - 'Z' - 1) * ones) & high;
+  const uint64_t upperY = (y + (0x80 - 'A') * ones) & ~(y + (0x80 - 'Z' - 1) * ones) & high;
+  const uint64_t diff = (x | upperX >> 2) ^ (y | upperY >> 2);
+  const uint64_t differs = (((diff & ~high) + ~high) | diff) & high;
+  return differs | ((x | y) & high);
+}
+
+static inline uint64_t LoadWord(const unsigned char* p) {
+  uint64_t v;
+  memcpy(&v, p, sizeof v);
+  return v;
+}
+
+static inline uint64_t LoadHalfWord(const unsigned char* p) {
+  uint32_t v;
+  memcpy(&v, p, sizeof v);
+  return v;
+}
+
+/* First stop in [n, end), or end, for a run of 4 to 16 bytes that holds no terminator: two
+ * words, the second ending at `end` (the first found no stop, so the first stop of the
+ * second, overlapping one is the run's). */
+static inline size_t ShortRun(const unsigned char* a, const unsigned char* b, size_t n,
+                              size_t end) {
+  uint64_t stop;
+  if (end - n >= 8) {
+    stop = StopBitsWord(LoadWord(a + n), LoadWord(b + n));
+    if (stop != 0) return n + (size_t)__builtin_ctzll(stop) / 8;
+    n = end - 8;
+    stop = StopBitsWord(LoadWord(a + n), LoadWord(b + n));
+  } else {
+    stop = StopBitsWord(LoadHalfWord(a + n), LoadHalfWord(b + n));
+    if (stop != 0) return n + (size_t)__builtin_ctzll(stop) / 8;
+    n = end - 4;
+    stop = StopBitsWord(LoadHalfWord(a + n), LoadHalfWord(b + n));
+  }
+  return stop != 0 ? n + (size_t)__builtin_ctzll(stop) / 8 : end;
+}
+
+/* First stop in [n, end), or end, for a run shorter than 32 bytes that holds no terminator. */
+__attribute__((always_inline)) static inline size_t RunBelow32(const unsigned char* a, const unsigned char* b, size_t n,
+                                size_t end) {
+  const size_t length = end - n;
+  if (length < 4) return AsciiPrefixBytewise(a, b, n, end);
+  if (length <= 16) return ShortRun(a, b, n, end);
+  unsigned stop = StopMaskSse2(_mm_loadu_si128((const __m128i*)(a + n)),
+                               _mm_loadu_si128((const __m128i*)(b + n)));
+  if (stop != 0) return n + (size_t)__builtin_ctz(stop);
+  n = end - 16;
+  stop = StopMaskSse2(_mm_loadu_si128((const __m128i*)(a + n)),
+                      _mm_loadu_si128((const __m128i*)(b + n)));
+  return stop != 0 ? n + (size_t)__builtin_ctz(stop) : end;
+}
+
+/* First stop in [n, end), or end, the run holding no terminator: 32 bytes at a time, the
+ * last block ending at `end`. */
 __attribute__((target("avx2"), always_inline)) static inline size_t StretchAvx2(
     const unsigned char* a, const unsigned char* b, size_t n, size_t end) {
-  for (; n + 32 <= end; n += 32) {
+  if (end - n < 32) return RunBelow32(a, b, n, end);
+  for (; n + 32 < end; n += 32) {
     const unsigned stop = StopMaskAvx2(_mm256_loadu_si256((const __m256i*)(a + n)),
                                        _mm256_loadu_si256((const __m256i*)(b + n)));
     if (stop != 0) return n + (size_t)__builtin_ctz(stop);
   }
-  for (; n + 16 <= end; n += 16) {
-    const unsigned stop = StopMaskSse2(_mm_loadu_si128((const __m128i*)(a + n)),
-                                       _mm_loadu_si128((const __m128i*)(b + n)));
-    if (stop != 0) return n + (size_t)__builtin_ctz(stop);
-  }
-  return AsciiPrefixBytewise(a, b, n, end);
+  n = end - 32;
+  const unsigned stop = StopMaskAvx2(_mm256_loadu_si256((const __m256i*)(a + n)),
+                                     _mm256_loadu_si256((const __m256i*)(b + n)));
+  return stop != 0 ? n + (size_t)__builtin_ctz(stop) : end;
 }
 
 static inline size_t StretchSse2(const unsigned char* a, const unsigned char* b, size_t n,
                                  size_t end) {
-  for (; n + 16 <= end; n += 16) {
+  if (end - n < 32) return RunBelow32(a, b, n, end);
+  for (; n + 16 < end; n += 16) {
     const unsigned stop = StopMaskSse2(_mm_loadu_si128((const __m128i*)(a + n)),
                                        _mm_loadu_si128((const __m128i*)(b + n)));
     if (stop != 0) return n + (size_t)__builtin_ctz(stop);
   }
-  return AsciiPrefixBytewise(a, b, n, end);
+  n = end - 16;
+  const unsigned stop = StopMaskSse2(_mm_loadu_si128((const __m128i*)(a + n)),
+                                     _mm_loadu_si128((const __m128i*)(b + n)));
+  return stop != 0 ? n + (size_t)__builtin_ctz(stop) : end;
 }
 #endif
 
-/* The same run as AsciiPrefixBytewise without a limit. Short texts go byte by byte; longer
- * ones stretch by stretch: both texts are measured (strnlen) up to the stretch's end, and
- * the stretch's blocks cover only bytes before both terminators, so no byte past a
- * terminator is ever read. */
+/* The same run as AsciiPrefixBytewise without a limit. The first byte is looked at alone,
+ * as texts that differ there need no measuring. Then stretch by stretch: both texts are
+ * measured up to the stretch's end, and the stretch's blocks cover only bytes before both
+ * terminators, so no byte past a terminator is ever read. */
 #define TVX_ASCII_PREFIX(Stretch)                                               \
-  size_t n = AsciiPrefixBytewise(a, b, 0, kShortText);                         \
-  if (n < kShortText) return n;                                                 \
+  if (AsciiPrefixBytewise(a, b, 0, 1) == 0) return 0;                           \
+  size_t n = 1;                                                                 \
+  size_t stretch = kFirstStretch;                                               \
   for (;;) {                                                                    \
-    const size_t lengthA = strnlen((const char*)a + n, kStretch);               \
-    const size_t lengthB = strnlen((const char*)b + n, kStretch);               \
-    const size_t end = n + (lengthA < lengthB ? lengthA : lengthB);             \
+    const size_t lengthA = strnlen((const char*)a + n, stretch);                \
+    const size_t lengthB = strnlen((const char*)b + n, stretch);                \
+    const size_t shorter = lengthA < lengthB ? lengthA : lengthB;               \
+    const size_t end = n + shorter;                                             \
     const size_t m = Stretch(a, b, n, end);                                     \
     /* A stop inside, or a terminator at its end: the character step decides. */ \
-    if (m != end || end - n < kStretch) return m;                               \
+    if (m != end || shorter < stretch) return m;                                \
     n = end;                                                                    \
+    if (stretch < kLongestStretch) stretch *= 4;                                \
   }
 
 #if defined(__x86_64__) && defined(__GNUC__)
@@ -247,55 +316,65 @@ static inline size_t AsciiPrefixSse2(const unsigned char* a, const unsigned char
 }
 #endif
 
-/* Compares the characters at *a and *b and moves both past them; 0 when they are equal up
- * to case. A text standing at its terminator is compared by that byte and never moved:
- * its terminator only equals the other's terminator, never a character 0 written in a
- * longer (overlong) form, which would move the walk past the end. */
-__attribute__((noinline)) static int CompareCharacter(const unsigned char** a,
-                                                      const unsigned char** b, int* sizeA,
-                                                      int* sizeB) {
-  const unsigned char ra = **a;
-  const unsigned char rb = **b;
+/* The outcome of comparing one character of each text: their order, and when they are
+ * equal, the byte size of each. */
+typedef struct {
+  int order;
+  int sizeA;
+  int sizeB;
+} CharacterStep;
+
+/* Compares the characters at a and b; order 0 when they are equal up to case. A text
+ * standing at its terminator is compared by that byte and never moved: its terminator only
+ * equals the other's terminator, never a character 0 written in a longer (overlong) form,
+ * which would move the walk past the end. */
+__attribute__((noinline)) static CharacterStep CompareCharacter(const unsigned char* a,
+                                                                const unsigned char* b) {
+  CharacterStep step = {0, 1, 1};
+  const unsigned char ra = *a;
+  const unsigned char rb = *b;
   UNICODE ca = 0;
   UNICODE cb = 0;
-  int na = ra == 0 ? 0 : TvxDecode(&ca, *a);
-  int nb = rb == 0 ? 0 : TvxDecode(&cb, *b);
+  const int na = ra == 0 ? 0 : TvxDecode(&ca, a);
+  const int nb = rb == 0 ? 0 : TvxDecode(&cb, b);
   if (na > 0 && nb > 0) {
     const UNICODE la = UNICODE_GetLowerCase(ca);
     const UNICODE lb = UNICODE_GetLowerCase(cb);
-    if (la != lb) return la < lb ? -1 : 1;
-  } else {
-    if (ra != rb) return ra < rb ? -1 : 1;
-    na = nb = 1;
+    if (la != lb) step.order = la < lb ? -1 : 1;
+    step.sizeA = na;
+    step.sizeB = nb;
+  } else if (ra != rb) {
+    step.order = ra < rb ? -1 : 1;
   }
-  *a += na;
-  *b += nb;
-  *sizeA = na;
-  *sizeB = nb;
-  return 0;
+  return step;
 }
 
 /* The walk of STRICMP: runs of ASCII that agree up to case, the common case, go by the
- * prefix function `Prefix`; every other character by CompareCharacter. */
+ * prefix function `Prefix`; where the run stops at two single-byte characters the order is
+ * theirs; every other character goes by CompareCharacter. */
 #define TVX_STRICMP_WALK(Prefix)                                          \
   for (;;) {                                                              \
     const size_t same = Prefix(pa, pb);                                   \
     pa += same;                                                           \
     pb += same;                                                           \
-    if (*pa == 0 && *pb == 0) return 0;                                   \
-    int sizeA = 0;                                                        \
-    int sizeB = 0;                                                        \
-    const int order = CompareCharacter(&pa, &pb, &sizeA, &sizeB);         \
-    if (order != 0) return order;                                         \
+    if ((*pa | *pb) < 0x80) {                                             \
+      const unsigned la = AsciiLower(*pa);                                \
+      const unsigned lb = AsciiLower(*pb);                                \
+      return la == lb ? 0 : (la < lb ? -1 : 1);                           \
+    }                                                                     \
+    const CharacterStep step = CompareCharacter(pa, pb);                  \
+    if (step.order != 0) return step.order;                               \
+    pa += step.sizeA;                                                     \
+    pb += step.sizeB;                                                     \
   }
 
 #if defined(__x86_64__) && defined(__GNUC__)
-__attribute__((target("avx2"))) static int StricmpAvx2(
+__attribute__((target("avx2"), noinline)) static int StricmpAvx2(
     const unsigned char* pa, const unsigned char* pb) {
   TVX_STRICMP_WALK(AsciiPrefixAvx2)
 }
 
-static int StricmpSse2(const unsigned char* pa,
+__attribute__((noinline)) static int StricmpSse2(const unsigned char* pa,
                                                             const unsigned char* pb) {
   TVX_STRICMP_WALK(AsciiPrefixSse2)
 }
@@ -305,17 +384,81 @@ static size_t AsciiPrefixPortable(const unsigned char* a, const unsigned char* b
 }
 #endif
 
+/* The C locale, whose case-insensitive byte comparison folds ASCII letters only; opened on
+ * first use and kept for the life of the process. */
+static locale_t gCLocale;
+
+static locale_t CLocale(void) {
+  locale_t locale = __atomic_load_n(&gCLocale, __ATOMIC_ACQUIRE);
+  if (locale != (locale_t)0) return locale;
+  locale_t opened = newlocale(LC_CTYPE_MASK, "C", (locale_t)0);
+  if (opened == (locale_t)0) return opened;
+  if (!__atomic_compare_exchange_n(&gCLocale, &locale, opened, 0, __ATOMIC_ACQ_REL,
+                                   __ATOMIC_ACQUIRE)) {
+    freelocale(opened);  /* another thread opened it first */
+    return locale;
+  }
+  return opened;
+}
+
+/* 1 when the texts are equal byte for byte up to the case of ASCII letters. Such texts are
+ * equal characters for STRICMP too: the letters that differ are single-byte characters, so
+ * both texts decode into the same characters at the same places. The C library compares
+ * them at its block speed and stays within both texts. */
+static int EqualUpToAsciiCase(const char* a, const char* b) {
+  const locale_t locale = CLocale();
+  return locale != (locale_t)0 && strcasecmp_l(a, b, locale) == 0;
+}
+
+/* The character walk from a place where both texts start a character. */
+static int StricmpWalk(const unsigned char* pa, const unsigned char* pb) {
+#if defined(__x86_64__) && defined(__GNUC__)
+  return __builtin_cpu_supports("avx2") ? StricmpAvx2(pa, pb) : StricmpSse2(pa, pb);
+#else
+  TVX_STRICMP_WALK(AsciiPrefixPortable)
+#endif
+}
+
+/* Bytes looked at one by one, after the C library found a difference, before the walk
+ * takes over with its measured blocks. */
+enum { kBytewiseSearch = 8 };
+
+/* STRICMP compares characters, but texts agree with it byte by byte up to the first byte at
+ * which they differ up to the case of an ASCII letter: before it both hold the same bytes but
+ * for the case of ASCII letters, which are single-byte characters, so both decode into the
+ * same characters at the same places. A place right after an ASCII byte, or the start, is
+ * where both texts start a character. */
 int STRICMP(const char* a, const char* b) {
   if (a == b) return 0;
   if (a == NULL) return -1;
   if (b == NULL) return 1;
   const unsigned char* pa = (const unsigned char*)a;
   const unsigned char* pb = (const unsigned char*)b;
-#if defined(__x86_64__) && defined(__GNUC__)
-  return __builtin_cpu_supports("avx2") ? StricmpAvx2(pa, pb) : StricmpSse2(pa, pb);
-#else
-  TVX_STRICMP_WALK(AsciiPrefixPortable)
-#endif
+  size_t n = 0;
+  /* Texts that differ at their first byte (most candidates of a look-up) skip the C library;
+   * equal texts, the answer of a look-up, end in it. */
+  if (pa[0] != 0 && AsciiLower(pa[0]) == AsciiLower(pb[0])) {
+    if (EqualUpToAsciiCase(a + 1, b + 1)) return 0;
+    /* The difference is found byte by byte when it is near, else the walk finds it. */
+    for (n = 1; n < kBytewiseSearch; ++n) {
+      const unsigned x = pa[n];
+      const unsigned d = x ^ pb[n];
+      /* Equal bytes, or an ASCII letter in the other case. */
+      if (d == 0 ? x == 0 : d != 0x20 || (x | 0x20) - 'a' >= 26u) break;
+    }
+  }
+  const unsigned x = pa[n];
+  const unsigned y = pb[n];
+  if (n < kBytewiseSearch && (x | y) < 0x80) {
+    /* Both are single-byte characters (or terminators) at a place where both texts start
+     * one: the first difference, or the common end. */
+    const unsigned lx = AsciiLower(x);
+    const unsigned ly = AsciiLower(y);
+    return lx == ly ? 0 : (lx < ly ? -1 : 1);
+  }
+  /* Back to where both texts start a character, and walk from there. */
+  while (n > 0 && pa[n - 1] >= 0x80) --n;
+  return StricmpWalk(pa + n, pb + n);
 }
 
 int STRNICMP(const char* a, const char* b, int count) {
@@ -327,12 +470,12 @@ int STRNICMP(const char* a, const char* b, int count) {
   int budgetA = count;
   int budgetB = count;
   while ((*pa != 0 || *pb != 0) && (budgetA > 0 || budgetB > 0)) {
-    int sizeA = 0;
-    int sizeB = 0;
-    const int order = CompareCharacter(&pa, &pb, &sizeA, &sizeB);
-    if (order != 0) return order;
-    budgetA -= sizeA;
-    budgetB -= sizeB;
+    const CharacterStep step = CompareCharacter(pa, pb);
+    if (step.order != 0) return step.order;
+    pa += step.sizeA;
+    pb += step.sizeB;
+    budgetA -= step.sizeA;
+    budgetB -= step.sizeB;
   }
   return 0;
 }
