@@ -1,6 +1,7 @@
 // A benchmark main that prints, after the usual table, the ratio of each of our benchmarks to
 // its reference: a benchmark whose name holds "Ours" is paired with the one whose name holds
-// "Reference" in its place (BM_StricmpOurs/64 with BM_StricmpReference/64). With
+// "Reference" in its place (BM_StricmpOurs/64 with BM_StricmpReference/64); a name holding
+// "Floor" is paired the same way. With
 // --benchmark_repetitions the medians are compared; run with
 // --benchmark_enable_random_interleaving=true so that both sides see the same machine load.
 // The ratio is of real time for benchmarks that measure it (UseRealTime), else of CPU time.
@@ -38,10 +39,16 @@ class RatioReporter : public benchmark::ConsoleReporter {
     const std::map<std::string, double>& times = medians_.empty() ? singles_ : medians_;
     bool header = false;
     for (const auto& entry : times) {
-      const std::string::size_type at = entry.first.find("Ours");
+      // A floor ("Floor": the least any code doing this work can cost) is shown the same way.
+      std::string::size_type at = entry.first.find("Ours");
+      std::string::size_type length = 4;
+      if (at == std::string::npos) {
+        at = entry.first.find("Floor");
+        length = 5;
+      }
       if (at == std::string::npos) continue;
       std::string reference = entry.first;
-      reference.replace(at, 4, "Reference");
+      reference.replace(at, length, "Reference");
       const auto match = times.find(reference);
       if (match == times.end() || match->second <= 0) continue;
       if (!header) {

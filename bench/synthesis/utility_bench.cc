@@ -154,6 +154,28 @@ void BM_Utf8DecodeOurs(benchmark::State& state) {
 }
 BENCHMARK(BM_Utf8DecodeOurs)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
 
+}  // namespace
+
+extern "C" int NerovaBenchDecodeFloor(UNICODE* out, const char* text);
+extern "C" int NerovaBenchEncodeFloor(char* out, UNICODE cp);
+
+namespace {
+
+// The same loop calling a shared library's function that only copies the byte: the floor of
+// one exported call per character (ASCII only, one byte a character).
+void BM_Utf8DecodeFloor(benchmark::State& state) {
+  const std::string text = MixedText(static_cast<int>(state.range(0)));
+  std::vector<UNICODE> out(text.size());
+  for (auto _ : state) {
+    size_t n = 0;
+    for (const char* p = text.c_str(); *p != '\0'; ++n) p += NerovaBenchDecodeFloor(&out[n], p);
+    benchmark::DoNotOptimize(out.data());
+    benchmark::DoNotOptimize(n);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
+}
+BENCHMARK(BM_Utf8DecodeFloor)->Arg(0)->Unit(benchmark::kMicrosecond);
+
 void Iconv(benchmark::State& state, const char* to, const char* from, const char* in, size_t inBytes,
            char* out, size_t outBytes) {
   iconv_t cd = iconv_open(to, from);
@@ -215,6 +237,20 @@ void BM_Utf8EncodeOurs(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
 }
 BENCHMARK(BM_Utf8EncodeOurs)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
+
+void BM_Utf8EncodeFloor(benchmark::State& state) {
+  const std::string text = MixedText(static_cast<int>(state.range(0)));
+  const std::vector<UNICODE> cps = CodePoints(text);
+  std::string out(text.size() + 8, '\0');
+  for (auto _ : state) {
+    size_t pos = 0;
+    for (UNICODE cp : cps) pos += NerovaBenchEncodeFloor(&out[pos], cp);
+    benchmark::DoNotOptimize(out.data());
+    benchmark::DoNotOptimize(pos);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
+}
+BENCHMARK(BM_Utf8EncodeFloor)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 void BM_Utf8EncodeReference(benchmark::State& state) {
   const std::string text = MixedText(static_cast<int>(state.range(0)));
