@@ -240,8 +240,9 @@ static inline size_t ShortRun(const unsigned char* a, const unsigned char* b, si
 }
 
 /* First stop in [n, end), or end, for a run shorter than 32 bytes that holds no terminator. */
-__attribute__((always_inline)) static inline size_t RunBelow32(const unsigned char* a, const unsigned char* b, size_t n,
-                                size_t end) {
+__attribute__((always_inline)) static inline size_t RunBelow32(const unsigned char* a,
+                                                              const unsigned char* b, size_t n,
+                                                              size_t end) {
   const size_t length = end - n;
   if (length < 4) return AsciiPrefixBytewise(a, b, n, end);
   if (length <= 16) return ShortRun(a, b, n, end);
@@ -375,7 +376,7 @@ __attribute__((target("avx2"), noinline)) static int StricmpAvx2(
 }
 
 __attribute__((noinline)) static int StricmpSse2(const unsigned char* pa,
-                                                            const unsigned char* pb) {
+                                                 const unsigned char* pb) {
   TVX_STRICMP_WALK(AsciiPrefixSse2)
 }
 #else
