@@ -179,8 +179,12 @@ TEST_F(TransportTest, AvailableSessionIsReusedForALaterRequestUnder120Seconds) {
   // and next, then a new next at each of the three switches). Reused
   // sessions carry later requests under new instance ids, without a new open.
   EXPECT_LE(talvix_testing::ClientsCreated(), 4);
-  EXPECT_EQ(talvix_testing::CallsOf(Op::kOpen).size(),
-            static_cast<size_t>(talvix_testing::ClientsCreated()));
+  // The next instance opens its session on its own thread, which may still be on its way.
+  EXPECT_TRUE(Eventually([] {
+    return talvix_testing::CallsOf(Op::kOpen).size() ==
+           static_cast<size_t>(talvix_testing::ClientsCreated());
+  })) << talvix_testing::CallsOf(Op::kOpen).size() << " opens, "
+      << talvix_testing::ClientsCreated() << " clients";
   const auto requests = peer->Requests();
   ASSERT_EQ(requests.size(), 4u);
   std::set<int> clients;
