@@ -14,35 +14,32 @@
 #include "tvxserver/tvx_locale.h"
 #include "tvxserver/tvx_unicode.h"
 
+// The floor library beside the conversions (call_floor.c).
+extern "C" int NerovaBenchDecodeFloor(UNICODE* out, const char* text);
+extern "C" int NerovaBenchEncodeFloor(char* out, UNICODE cp);
+
 namespace {
 
-// Equal ASCII texts of different case, the whole length compared.
-template <int (*Compare)(const char*, const char*)>
+// ASCII texts of different case, the whole length compared: equal, or differing in their
+// last letter only.
+template <int (*Compare)(const char*, const char*), bool kLastDiffers>
 void StricmpAscii(benchmark::State& state) {
   const std::string a(state.range(0), 'a');
-  const std::string b(state.range(0), 'A');
+  std::string b(state.range(0), 'A');
+  if (kLastDiffers) b.back() = 'B';
   for (auto _ : state) benchmark::DoNotOptimize(Compare(a.c_str(), b.c_str()));
   state.SetBytesProcessed(state.iterations() * state.range(0));
 }
-void BM_StricmpAsciiOurs(benchmark::State& state) { StricmpAscii<STRICMP>(state); }
-void BM_StricmpAsciiReference(benchmark::State& state) { StricmpAscii<strcasecmp>(state); }
+void BM_StricmpAsciiOurs(benchmark::State& state) { StricmpAscii<STRICMP, false>(state); }
+void BM_StricmpAsciiReference(benchmark::State& state) { StricmpAscii<strcasecmp, false>(state); }
 BENCHMARK(BM_StricmpAsciiOurs)->Arg(8)->Arg(64)->Arg(1024);
 BENCHMARK(BM_StricmpAsciiReference)->Arg(8)->Arg(64)->Arg(1024);
 
-// ASCII texts of different case that differ in their last letter only.
-template <int (*Compare)(const char*, const char*)>
-void StricmpAsciiLastDiffers(benchmark::State& state) {
-  std::string a(state.range(0), 'a');
-  std::string b(state.range(0), 'A');
-  b.back() = 'B';
-  for (auto _ : state) benchmark::DoNotOptimize(Compare(a.c_str(), b.c_str()));
-  state.SetBytesProcessed(state.iterations() * state.range(0));
-}
 void BM_StricmpAsciiLastDiffersOurs(benchmark::State& state) {
-  StricmpAsciiLastDiffers<STRICMP>(state);
+  StricmpAscii<STRICMP, true>(state);
 }
 void BM_StricmpAsciiLastDiffersReference(benchmark::State& state) {
-  StricmpAsciiLastDiffers<strcasecmp>(state);
+  StricmpAscii<strcasecmp, true>(state);
 }
 BENCHMARK(BM_StricmpAsciiLastDiffersOurs)->Arg(8)->Arg(64)->Arg(1024);
 BENCHMARK(BM_StricmpAsciiLastDiffersReference)->Arg(8)->Arg(64)->Arg(1024);
@@ -141,39 +138,24 @@ std::vector<UNICODE> CodePoints(const std::string& text) {
 }
 
 // A caller's loop over the text, one character per call.
-void BM_Utf8DecodeOurs(benchmark::State& state) {
+template <int (*Decode)(UNICODE*, const char*)>
+void DecodeByCharacter(benchmark::State& state) {
   const std::string text = MixedText(static_cast<int>(state.range(0)));
   std::vector<UNICODE> out(text.size());
   for (auto _ : state) {
     size_t n = 0;
-    for (const char* p = text.c_str(); *p != '\0'; ++n) p += UTF8_to_UNICODE(&out[n], p);
+    for (const char* p = text.c_str(); *p != '\0'; ++n) p += Decode(&out[n], p);
     benchmark::DoNotOptimize(out.data());
     benchmark::DoNotOptimize(n);
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
 }
+void BM_Utf8DecodeOurs(benchmark::State& state) { DecodeByCharacter<UTF8_to_UNICODE>(state); }
 BENCHMARK(BM_Utf8DecodeOurs)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
-
-}  // namespace
-
-extern "C" int NerovaBenchDecodeFloor(UNICODE* out, const char* text);
-extern "C" int NerovaBenchEncodeFloor(char* out, UNICODE cp);
-
-namespace {
 
 // The same loop calling a shared library's function that only copies the byte: the floor of
 // one exported call per character (ASCII only, one byte a character).
-void BM_Utf8DecodeFloor(benchmark::State& state) {
-  const std::string text = MixedText(static_cast<int>(state.range(0)));
-  std::vector<UNICODE> out(text.size());
-  for (auto _ : state) {
-    size_t n = 0;
-    for (const char* p = text.c_str(); *p != '\0'; ++n) p += NerovaBenchDecodeFloor(&out[n], p);
-    benchmark::DoNotOptimize(out.data());
-    benchmark::DoNotOptimize(n);
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
-}
+void BM_Utf8DecodeFloor(benchmark::State& state) { DecodeByCharacter<NerovaBenchDecodeFloor>(state); }
 BENCHMARK(BM_Utf8DecodeFloor)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 void Iconv(benchmark::State& state, const char* to, const char* from, const char* in, size_t inBytes,
@@ -223,33 +205,25 @@ BENCHMARK(BM_Utf8WalkOurs)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
 void BM_Utf8WalkReference(benchmark::State& state) { BM_Utf8DecodeReference(state); }
 BENCHMARK(BM_Utf8WalkReference)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
 
-// The same 1 MB back from code points to UTF-8.
-void BM_Utf8EncodeOurs(benchmark::State& state) {
+// The same 1 MB back from code points to UTF-8, one character per call.
+template <int (*Encode)(char*, UNICODE)>
+void EncodeByCharacter(benchmark::State& state) {
   const std::string text = MixedText(static_cast<int>(state.range(0)));
   const std::vector<UNICODE> cps = CodePoints(text);
   std::string out(text.size() + 8, '\0');
   for (auto _ : state) {
     size_t pos = 0;
-    for (UNICODE cp : cps) pos += UNICODE_to_UTF8(&out[pos], cp);
+    for (UNICODE cp : cps) pos += Encode(&out[pos], cp);
     benchmark::DoNotOptimize(out.data());
     benchmark::DoNotOptimize(pos);
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
 }
+void BM_Utf8EncodeOurs(benchmark::State& state) { EncodeByCharacter<UNICODE_to_UTF8>(state); }
 BENCHMARK(BM_Utf8EncodeOurs)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
 
-void BM_Utf8EncodeFloor(benchmark::State& state) {
-  const std::string text = MixedText(static_cast<int>(state.range(0)));
-  const std::vector<UNICODE> cps = CodePoints(text);
-  std::string out(text.size() + 8, '\0');
-  for (auto _ : state) {
-    size_t pos = 0;
-    for (UNICODE cp : cps) pos += NerovaBenchEncodeFloor(&out[pos], cp);
-    benchmark::DoNotOptimize(out.data());
-    benchmark::DoNotOptimize(pos);
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
-}
+// The floor: a bare exported call per character writing the byte and the terminator.
+void BM_Utf8EncodeFloor(benchmark::State& state) { EncodeByCharacter<NerovaBenchEncodeFloor>(state); }
 BENCHMARK(BM_Utf8EncodeFloor)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 void BM_Utf8EncodeReference(benchmark::State& state) {
