@@ -101,23 +101,38 @@ void BM_AudioPacketReference(benchmark::State& state) {
 }
 BENCHMARK(BM_AudioPacketReference)->Args({0, 0})->Unit(benchmark::kMicrosecond);
 
+// The loopback recognition service with its test certificate, started for one benchmark;
+// a failure skips the benchmark with its message.
+class LoopbackService {
+ public:
+  bool Start(benchmark::State& state) {
+    std::string error;
+    cert_ = loopback_asr::TestCertificate::Create(&error);
+    if (cert_) {
+      loopback_asr::ServerOptions options;
+      options.certPath = cert_->certPath();
+      options.keyPath = cert_->keyPath();
+      server_ = std::make_unique<loopback_asr::LoopbackAsrServer>(options);
+      if (server_->Start(&error)) return true;
+    }
+    state.SkipWithError(error.c_str());
+    return false;
+  }
+  const loopback_asr::TestCertificate* certificate() const { return cert_.get(); }
+  loopback_asr::LoopbackAsrServer& server() { return *server_; }
+
+ private:
+  std::unique_ptr<loopback_asr::TestCertificate> cert_;
+  std::unique_ptr<loopback_asr::LoopbackAsrServer> server_;
+};
+
 // The command thread's work on one packet: an encoded packet written as one
 // AudioData request on an open call to the loopback service.
 void BM_SendPacketOurs(benchmark::State& state) {
-  std::string error;
-  auto cert = loopback_asr::TestCertificate::Create(&error);
-  if (!cert) {
-    state.SkipWithError(error.c_str());
-    return;
-  }
-  loopback_asr::ServerOptions options;
-  options.certPath = cert->certPath();
-  options.keyPath = cert->keyPath();
-  loopback_asr::LoopbackAsrServer server(options);
-  if (!server.Start(&error)) {
-    state.SkipWithError(error.c_str());
-    return;
-  }
+  LoopbackService service;
+  if (!service.Start(state)) return;
+  const loopback_asr::TestCertificate* cert = service.certificate();
+  loopback_asr::LoopbackAsrServer& server = service.server();
   Config config;
   config.setLocale("en-US");
   config.setASRMode("stt.recognition.type.FREE");
@@ -162,20 +177,10 @@ BENCHMARK(BM_SendPacketOurs)->Arg(0)->Arg(2)->Unit(benchmark::kMicrosecond)->Use
 // writes without compression while a second thread waits in Read, as the
 // client's reader thread does for the whole call.
 void BM_SendPacketReference(benchmark::State& state) {
-  std::string error;
-  auto cert = loopback_asr::TestCertificate::Create(&error);
-  if (!cert) {
-    state.SkipWithError(error.c_str());
-    return;
-  }
-  loopback_asr::ServerOptions options;
-  options.certPath = cert->certPath();
-  options.keyPath = cert->keyPath();
-  loopback_asr::LoopbackAsrServer server(options);
-  if (!server.Start(&error)) {
-    state.SkipWithError(error.c_str());
-    return;
-  }
+  LoopbackService service;
+  if (!service.Start(state)) return;
+  const loopback_asr::TestCertificate* cert = service.certificate();
+  loopback_asr::LoopbackAsrServer& server = service.server();
   std::ifstream file(cert->certPath(), std::ios::binary);
   grpc::SslCredentialsOptions credentials;
   credentials.pem_root_certs.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
