@@ -136,6 +136,13 @@ static inline unsigned AsciiLower(unsigned c) {
   return c - 'A' < 26u ? c + ('a' - 'A') : c;
 }
 
+/* Order of two single-byte characters (or terminators) up to case. */
+static inline int AsciiOrder(unsigned x, unsigned y) {
+  const unsigned lx = AsciiLower(x);
+  const unsigned ly = AsciiLower(y);
+  return lx == ly ? 0 : (lx < ly ? -1 : 1);
+}
+
 /* Length of the leading run in which both texts hold the same ASCII letter up to case,
  * byte by byte, stopping before position `limit`, the terminator of `a`, a non-ASCII
  * byte in either text or the first difference. Reads no byte past a terminator. */
@@ -358,11 +365,7 @@ __attribute__((noinline)) static CharacterStep CompareCharacter(const unsigned c
     const size_t same = Prefix(pa, pb);                                   \
     pa += same;                                                           \
     pb += same;                                                           \
-    if ((*pa | *pb) < 0x80) {                                             \
-      const unsigned la = AsciiLower(*pa);                                \
-      const unsigned lb = AsciiLower(*pb);                                \
-      return la == lb ? 0 : (la < lb ? -1 : 1);                           \
-    }                                                                     \
+    if ((*pa | *pb) < 0x80) return AsciiOrder(*pa, *pb);                  \
     const CharacterStep step = CompareCharacter(pa, pb);                  \
     if (step.order != 0) return step.order;                               \
     pa += step.sizeA;                                                     \
@@ -453,9 +456,7 @@ int STRICMP(const char* a, const char* b) {
   if (n < kBytewiseSearch && (x | y) < 0x80) {
     /* Both are single-byte characters (or terminators) at a place where both texts start
      * one: the first difference, or the common end. */
-    const unsigned lx = AsciiLower(x);
-    const unsigned ly = AsciiLower(y);
-    return lx == ly ? 0 : (lx < ly ? -1 : 1);
+    return AsciiOrder(x, y);
   }
   /* Back to where both texts start a character, and walk from there. */
   while (n > 0 && pa[n - 1] >= 0x80) --n;
