@@ -600,16 +600,16 @@ TEST_F(SessionTest, SettingsChangedDuringASynthesisApplyFromTheNextStart) {
 
   const std::vector<SynthesisRequest> requests = peer_->Requests();
   ASSERT_EQ(requests.size(), 2u);
-  EXPECT_EQ(requests[0].params,
-            (talvix_testing::Map{
-                {"locale", "de-DE"},
-                {"profile", "F01"},
-                {"accept", "audio/raw;coding=opus;sampleRate=24000;bitRate=24000;speedRate=1.00"}}));
-  EXPECT_EQ(requests[1].params,
-            (talvix_testing::Map{
-                {"locale", "en-US"},
-                {"profile", "M02"},
-                {"accept", "audio/raw;coding=pcm;sampleRate=24000;bitRate=none;speedRate=0.50"}}));
+  const talvix_testing::Map atStart = {
+      {"locale", "de-DE"},
+      {"profile", "F01"},
+      {"accept", "audio/raw;coding=opus;sampleRate=24000;bitRate=24000;speedRate=1.00"}};
+  const talvix_testing::Map changed = {
+      {"locale", "en-US"},
+      {"profile", "M02"},
+      {"accept", "audio/raw;coding=pcm;sampleRate=24000;bitRate=none;speedRate=0.50"}};
+  EXPECT_EQ(requests[0].params, atStart);
+  EXPECT_EQ(requests[1].params, changed);
   EXPECT_EQ(first.pcm, Expected(requests[0]));
   EXPECT_EQ(second.pcm, Expected(requests[1]));
   EXPECT_EQ(TvxServer_Stop(), 0);
