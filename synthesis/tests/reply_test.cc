@@ -112,6 +112,8 @@ TEST(PacketHeader, ByteOrdersAndValidRange) {
 class ChunkTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // An object left by an earlier case goes first: it releases a decoder it still used.
+    server_.reset();
     tvx_opus_testing::Reset();
     server_ = std::make_unique<TvxServer>();
     server_->streamState = 2;

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -101,6 +102,51 @@ class SessionTest : public ::testing::Test {
     return request.opus ? opus_reference::Decode(request.packets, 24000) : request.pcm;
   }
 
+  // Polls until `count` chunks are handed out (the stream delivering at level 0); their
+  // samples. Stops early at any result but 0 and 2, or at the deadline.
+  static std::vector<int16_t> Take(int count) {
+    std::vector<int16_t> pcm;
+    int taken = 0;
+    const auto deadline = Clock::now() + std::chrono::seconds(10);
+    while (taken < count && Clock::now() < deadline) {
+      synthesis_test::EventLoop::Turn();
+      int16_t* out = nullptr;
+      int32_t samples = 0;
+      const int result = TvxServer_GetSynthesizedData(&out, &samples);
+      if (out != nullptr) {
+        pcm.insert(pcm.end(), out, out + samples);
+        ++taken;
+        std::free(out);
+      }
+      if (result != TVXSERVER_DATA_MORE && result != TVXSERVER_DATA_WAIT) break;
+    }
+    EXPECT_EQ(taken, count);
+    return pcm;
+  }
+
+  // Waits until the session thread has done its work (it ends right after the stream start).
+  static bool WaitForSessionThreadEnd() {
+    const auto deadline = Clock::now() + std::chrono::seconds(10);
+    while (pServer->sessionRunning.load()) {
+      if (Clock::now() >= deadline) return false;
+      std::this_thread::yield();
+    }
+    return true;
+  }
+
+  // Waits until the last chunk of the stream is queued: every reply has been handled.
+  static bool WaitForLastChunkQueued() {
+    const auto deadline = Clock::now() + std::chrono::seconds(10);
+    while (Clock::now() < deadline) {
+      {
+        std::lock_guard<std::mutex> hold(pServer->queueLock);
+        if (!pServer->chunkQueue.empty() && pServer->chunkQueue.back()->last == 2) return true;
+      }
+      std::this_thread::yield();
+    }
+    return false;
+  }
+
   static std::vector<Op> Ops() {
     std::vector<Op> ops;
     for (const talvix_testing::Call& call : talvix_testing::Calls()) {
@@ -114,6 +160,13 @@ class SessionTest : public ::testing::Test {
 };
 
 synthesis_test::EventLoop* SessionTest::loop_ = nullptr;
+
+// The test signal at a gain of its own, so that samples of one text show in another's audio.
+std::vector<int16_t> Signal(int samples, double gain) {
+  std::vector<int16_t> pcm = opus_reference::TestSignal(samples, 24000);
+  for (int16_t& sample : pcm) sample = int16_t(sample * gain);
+  return pcm;
+}
 
 TEST_F(SessionTest, RepliesSplitAtAwkwardOffsetsComeBackSampleForSample) {
   struct Case {
@@ -434,6 +487,172 @@ TEST_F(SessionTest, StopWhileRepliesAreArriving) {
   EXPECT_EQ(TvxServer_GetSynthesizedData(&out, &samples), TVXSERVER_DATA_LAST);
   EXPECT_EQ(out, nullptr);
   EXPECT_EQ(samples, -1);
+}
+
+// A second start before the first text's stream has ended: that stream keeps going, and its
+// replies, which the session cannot tell apart from a new stream's, never reach the second
+// text. Once the first stream has ended (its last reply arrived, or a stop), the second text
+// comes out alone: no queued chunk, carried-over byte or decoder state of the first is left.
+TEST_F(SessionTest, AStartNeverHandsOutAnEarlierTextsAudio) {
+  enum class First { kStillArriving, kEndedNotAllTaken, kStoppedWhileArriving, kBrokeMidway };
+  struct Case {
+    const char* name;
+    eTvxServerCodec codec;
+    First first;
+    int startResult;  // of the second text's start
+  } cases[] = {
+      {"opus, first stream still arriving", TVXSERVER_CODEC_OPUS, First::kStillArriving, -1},
+      {"pcm, first stream still arriving", TVXSERVER_CODEC_PCM, First::kStillArriving, -1},
+      {"opus, first stream ended, not all taken, no stop", TVXSERVER_CODEC_OPUS,
+       First::kEndedNotAllTaken, 0},
+      {"pcm, first stream ended, not all taken, no stop", TVXSERVER_CODEC_PCM,
+       First::kEndedNotAllTaken, 0},
+      {"opus, stopped while arriving", TVXSERVER_CODEC_OPUS, First::kStoppedWhileArriving, 0},
+      {"pcm, stopped while arriving", TVXSERVER_CODEC_PCM, First::kStoppedWhileArriving, 0},
+      {"opus, a bad packet length midway, stopped by the data call", TVXSERVER_CODEC_OPUS,
+       First::kBrokeMidway, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    Configure(c.codec);
+    ASSERT_EQ(TvxServer_SetQOSLevel(0), 0);
+    SynthesisPlan first;
+    first.pcm = Signal(24000 + 33, 1.0);
+    first.replySizes = {701, 3, 1500};
+    if (c.first == First::kStillArriving || c.first == First::kStoppedWhileArriving) {
+      first.holdAfterReplies = 3;
+    }
+    if (c.first == First::kBrokeMidway) {
+      first.badLength = SynthesisPlan::BadLength::kOversized;
+      first.badPacket = 20;  // in the third reply of about five
+    }
+    peer_->SetPlan(first);
+    ASSERT_EQ(TvxServer_SynthesizeStart("first text"), 0);
+    ASSERT_TRUE(peer_->WaitForRequests([](const auto& requests) { return !requests.empty(); }));
+    // The session thread has started the stream and ended: only the stream is under way.
+    ASSERT_TRUE(WaitForSessionThreadEnd());
+
+    std::vector<int16_t> firstAudio;
+    if (c.first == First::kBrokeMidway) {
+      EXPECT_EQ(Collect().result, TVXSERVER_DATA_FAILED);
+      EXPECT_GT(tvx_opus_testing::GetCounts().packetsDecoded, 0);
+    } else {
+      firstAudio = Take(1);
+    }
+    if (c.first == First::kEndedNotAllTaken) {
+      ASSERT_TRUE(WaitForLastChunkQueued());
+    }
+    if (c.first == First::kStoppedWhileArriving) {
+      EXPECT_EQ(TvxServer_Stop(), 0);
+    }
+
+    SynthesisPlan second;
+    second.pcm = Signal(24000 / 3 + 5, -0.5);
+    second.replySizes = {333, 1, 2000};
+    peer_->SetPlan(second);
+    const int started = TvxServer_SynthesizeStart("second text");
+    EXPECT_EQ(started, c.startResult);
+    // What is left of the first stream arrives now.
+    peer_->ReleaseHeld();
+    if (started != 0) {
+      // The first synthesis goes on as if nothing had happened.
+      const Outcome rest = Collect();
+      EXPECT_EQ(rest.result, TVXSERVER_DATA_LAST);
+      firstAudio.insert(firstAudio.end(), rest.pcm.begin(), rest.pcm.end());
+      EXPECT_EQ(firstAudio, Expected(peer_->Requests().front()));
+      EXPECT_EQ(TvxServer_Stop(), 0);
+      ASSERT_EQ(TvxServer_SynthesizeStart("second text"), 0);
+    }
+    const Outcome outcome = Collect();
+    EXPECT_EQ(outcome.result, TVXSERVER_DATA_LAST);
+    const std::vector<SynthesisRequest> requests = peer_->Requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[1].text, "second text");
+    EXPECT_TRUE(outcome.pcm == Expected(requests[1]))
+        << outcome.pcm.size() << " samples handed out, " << Expected(requests[1]).size()
+        << " expected";
+    EXPECT_EQ(TvxServer_Stop(), 0);
+    TearDown();
+  }
+}
+
+// Settings changed by the engine's thread right after a start, while its session is still
+// opening: that synthesis keeps the voice, speed and coding of its start; the next start
+// takes the new ones.
+TEST_F(SessionTest, SettingsChangedDuringASynthesisApplyFromTheNextStart) {
+  SynthesisPlan plan;
+  plan.pcm = Signal(4800, 1.0);
+  peer_->SetPlan(plan);
+  talvix_testing::ScriptFaults(Op::kOpen, {Fault{true, false}});
+  ASSERT_EQ(TvxServer_SynthesizeStart("first"), 0);
+  ASSERT_TRUE(talvix_testing::WaitForStalled(Op::kOpen));
+  ASSERT_EQ(TvxServer_SetLanguage(0x011), 0);
+  ASSERT_EQ(TvxServer_SetSpeechSpeed(3), 0);
+  Configure(TVXSERVER_CODEC_PCM);
+  talvix_testing::ReleaseStalls();
+  const Outcome first = Collect();
+  EXPECT_EQ(first.result, TVXSERVER_DATA_LAST);
+  ASSERT_TRUE(WaitForSessionThreadEnd());
+  ASSERT_EQ(TvxServer_SynthesizeStart("second"), 0);
+  const Outcome second = Collect();
+  EXPECT_EQ(second.result, TVXSERVER_DATA_LAST);
+
+  const std::vector<SynthesisRequest> requests = peer_->Requests();
+  ASSERT_EQ(requests.size(), 2u);
+  const talvix_testing::Map atStart = {
+      {"locale", "de-DE"},
+      {"profile", "F01"},
+      {"accept", "audio/raw;coding=opus;sampleRate=24000;bitRate=24000;speedRate=1.00"}};
+  const talvix_testing::Map changed = {
+      {"locale", "en-US"},
+      {"profile", "M02"},
+      {"accept", "audio/raw;coding=pcm;sampleRate=24000;bitRate=none;speedRate=0.50"}};
+  EXPECT_EQ(requests[0].params, atStart);
+  EXPECT_EQ(requests[1].params, changed);
+  EXPECT_EQ(first.pcm, Expected(requests[0]));
+  EXPECT_EQ(second.pcm, Expected(requests[1]));
+  EXPECT_EQ(TvxServer_Stop(), 0);
+}
+
+// A settings thread of the host's own calls every setter over and over while syntheses run on
+// the engine's thread: each synthesis still hands out exactly the audio of its own request.
+TEST_F(SessionTest, SettersOnAnotherThreadDuringSyntheses) {
+  SynthesisPlan plan;
+  plan.pcm = Signal(12000, 1.0);
+  plan.replySizes = {501};
+  peer_->SetPlan(plan);
+  std::atomic<bool> done{false};
+  std::thread settings([&done] {
+    for (int round = 0; !done.load(); ++round) {
+      TvxServer_SetLanguage(round % 2 != 0 ? 0x011 : 0x900);
+      TvxServer_SetVoice("en", "us", "s", 1 + round % 3);
+      TvxServer_CheckVoiceAvailable("ko", "kr", "s", 4);
+      TvxServer_SetSpeechSpeed(round % 5);
+      TvxServer_SetQOSLevel(round % 3);
+      TvxServer_SetQOSTimeOut(60.0f);
+      TvxServer_SetConfig("tts.test", "device-1", "/tmp/test-ca.pem", 8443, round % 2);
+      TvxServer_GetSamplingRate();
+      std::this_thread::yield();
+    }
+  });
+  const char* texts[] = {"one", "two", "three"};
+  for (size_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(texts[i]);
+    EXPECT_EQ(TvxServer_SynthesizeStart(texts[i]), 0);
+    const Outcome outcome = Collect();
+    EXPECT_EQ(outcome.result, TVXSERVER_DATA_LAST);
+    const std::vector<SynthesisRequest> requests = peer_->Requests();
+    if (requests.size() == i + 1) {
+      EXPECT_EQ(requests[i].text, texts[i]);
+      EXPECT_EQ(outcome.pcm, Expected(requests[i]));
+    } else {
+      ADD_FAILURE() << requests.size() << " requests after " << i + 1 << " starts";
+    }
+    EXPECT_EQ(TvxServer_Stop(), 0);
+  }
+  done = true;
+  settings.join();
 }
 
 TEST_F(SessionTest, StartNeedsTheSettingsAndAText) {

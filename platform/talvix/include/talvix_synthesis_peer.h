@@ -4,8 +4,8 @@
 // by speaking the text with espeak-ng (run as a program with an argument vector, resampled to
 // 24000 Hz by sox) or by sending samples it was given, as raw 16-bit PCM or as Opus packets
 // behind 12-byte headers (sample count little-endian, payload length big-endian, four unread
-// bytes), cut into replies at awkward offsets. A plan can make it refuse, stall, send a bad
-// accept text or bad packet lengths.
+// bytes), cut into replies at awkward offsets. A plan can make it refuse, stall, hold the rest
+// of a stream back until the test lets it go, send a bad accept text or bad packet lengths.
 //
 //   auto peer = std::make_shared<talvix_testing::SynthesisPeer>(plan);
 //   talvix_testing::SetPeerFactory(8, [peer](const talvix_testing::ClientInfo&) {
@@ -57,6 +57,9 @@ struct SynthesisPlan {
   bool refuse = false;
   // When >= 0, only this many replies go out; the rest never comes.
   int stallAfterReplies = -1;
+  // When >= 0, only this many replies go out at once; the rest are held back until
+  // ReleaseHeld() (a stream still arriving after its process call has returned).
+  int holdAfterReplies = -1;
   BadLength badLength = BadLength::kNone;
   size_t badPacket = 0;
 };
@@ -71,7 +74,7 @@ struct SynthesisRequest {
   std::vector<int16_t> pcm;                          // the audio spoken, 24000 Hz
   std::vector<tvx_opus_testing::EncodedPacket> packets;  // Opus packets sent
   std::string wire;                                  // every byte sent, in order
-  std::vector<size_t> replies;                       // data size of each reply posted
+  std::vector<size_t> replies;                       // data size of each reply, held or posted
   std::string speakError;                            // why speaking failed, if it did
 };
 
@@ -87,6 +90,13 @@ class SynthesisPeer : public Peer {
   int Prepare(Delivery& delivery, int kind, const Map& a, const Map& b, const Map& c,
               int last) override;
   void Process(Delivery& delivery, const Map& body) override;
+  // A cancel or close drops the replies held back for that object.
+  void Cancel(Delivery& delivery) override;
+  void Close(Delivery& delivery) override;
+
+  // Posts every reply held back, in order, on the objects they belong to; returns how many.
+  // The objects must not be deleted meanwhile without a cancel or close first.
+  int ReleaseHeld();
 
   std::vector<SynthesisRequest> Requests() const;
   int Opens() const;
@@ -106,6 +116,14 @@ class SynthesisPeer : public Peer {
   SynthesisPlan plan_;
   int opens_ = 0;
   std::map<int, Map> prepared_;  // by client id, until its process
+  struct HeldReply {
+    Delivery* delivery;
+    Map fields;
+    std::string data;
+  };
+  std::vector<HeldReply> held_;
+
+  void DropHeld(Delivery& delivery);
   std::vector<SynthesisRequest> requests_;
 };
 

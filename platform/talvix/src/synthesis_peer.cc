@@ -152,6 +152,7 @@ void SynthesisPeer::Process(Delivery& delivery, const Map& body) {
   request.text = ValueOf(body, "_ttstext");
 
   Map reply{{"resultcode", plan.resultCode}, {"httpcode", plan.httpCode}};
+  std::vector<HeldReply> held;
   if (plan.refuse) {
     reply["resultcode"] = "500";
     reply["httpcode"] = "503";
@@ -195,6 +196,16 @@ void SynthesisPeer::Process(Delivery& delivery, const Map& body) {
       at += 12 + request.packets[i].payload.size();
       packetEnds.push_back(at);
     }
+    // Posts one reply, or holds it back once the plan's share has gone out.
+    auto post = [&](const std::string& data) {
+      const int sent = int(request.replies.size());
+      if (plan.holdAfterReplies >= 0 && sent >= plan.holdAfterReplies) {
+        held.push_back(HeldReply{&delivery, reply, data});
+      } else {
+        delivery.PostNLU("", 0, Map(), 0, reply, data);
+      }
+      request.replies.push_back(data.size());
+    };
     size_t pos = 0;
     size_t turn = 0;
     int posted = 0;
@@ -209,22 +220,43 @@ void SynthesisPeer::Process(Delivery& delivery, const Map& body) {
       take = std::max<size_t>(1, std::min(take, request.wire.size() - pos));
       const bool lastBytes = pos + take == request.wire.size();
       reply["islast"] = lastBytes && !plan.emptyLastReply ? "true" : "false";
-      delivery.PostNLU("", 0, Map(), 0, reply, request.wire.substr(pos, take));
-      request.replies.push_back(take);
+      post(request.wire.substr(pos, take));
       pos += take;
       ++posted;
     }
     if ((request.wire.empty() || plan.emptyLastReply) &&
         !(stalls && posted >= plan.stallAfterReplies)) {
       reply["islast"] = "true";
-      delivery.PostNLU("", 0, Map(), 0, reply, std::string());
-      request.replies.push_back(0);
+      post(std::string());
     }
   }
 
   std::lock_guard<std::mutex> hold(mutex_);
+  for (HeldReply& entry : held) held_.push_back(std::move(entry));
   requests_.push_back(std::move(request));
   changed_.notify_all();
+}
+
+void SynthesisPeer::Cancel(Delivery& delivery) { DropHeld(delivery); }
+
+void SynthesisPeer::Close(Delivery& delivery) { DropHeld(delivery); }
+
+void SynthesisPeer::DropHeld(Delivery& delivery) {
+  std::lock_guard<std::mutex> hold(mutex_);
+  held_.erase(std::remove_if(held_.begin(), held_.end(),
+                             [&](const HeldReply& reply) { return reply.delivery == &delivery; }),
+              held_.end());
+}
+
+int SynthesisPeer::ReleaseHeld() {
+  // Posted under the lock, so that a cancel or close cannot come between.
+  std::lock_guard<std::mutex> hold(mutex_);
+  const int count = int(held_.size());
+  for (HeldReply& reply : held_) {
+    reply.delivery->PostNLU("", 0, Map(), 0, std::move(reply.fields), std::move(reply.data));
+  }
+  held_.clear();
+  return count;
 }
 
 std::vector<SynthesisRequest> SynthesisPeer::Requests() const {

@@ -8,7 +8,13 @@
  *
  * Start, data and stop serialise on gThreadLock. The quality-of-service time-out is an event
  * loop timer: the engine calls start, data and stop on the thread that runs its event loop,
- * after the event loop is initialised.
+ * after the event loop is initialised. The setters may be called from any thread, also while a
+ * synthesis runs: a synthesis keeps the settings of its start, and changes apply from the next.
+ *
+ * One synthesis at a time: a start while the earlier one is still under way (its session still
+ * starting, or its audio still arriving from the server) is refused and leaves it as it was; a
+ * start after the earlier audio has all arrived, or after TvxServer_Stop, hands out only the
+ * new text's audio.
  */
 #ifndef NEROVA_TVXSERVER_TVX_SERVER_H
 #define NEROVA_TVXSERVER_TVX_SERVER_H
@@ -64,8 +70,9 @@ int32_t TvxServer_SetConfig(const char* serverHost, const char* deviceId, const 
 int32_t TvxServer_SetQOSLevel(eTvxServerQOSLevel level);
 int32_t TvxServer_SetQOSTimeOut(float seconds);
 int32_t TvxServer_SetSpeechSpeed(etypeServerSpeechSpeed speed);
-/* 0 when the session was started; -1 for a null text, a missing setting or a session that
- * is still starting (which is left as it was). */
+/* 0 when the session was started; -1 for a null text, a missing setting, or an earlier
+ * synthesis whose session is still starting or whose audio is still arriving (left as it was:
+ * TvxServer_Stop ends it). */
 int32_t TvxServer_SynthesizeStart(const char* text);
 /* One of the TVXSERVER_DATA_ values; see above for what is written to *out and *samples. */
 int32_t TvxServer_GetSynthesizedData(int16_t** out, int32_t* samples);

@@ -32,7 +32,7 @@ int TvxServer::_handleAudioChunk(const char* bytes, int32_t size, const chunkSpe
   const size_t n = work.size();
   if (n == 0) {
     if (!last) return 0;
-    if (opus) TVX_Opus_ReleaseDecoder();
+    if (opus) _releaseDecoder();
     _queueChunk(_createAudioChunk(nullptr, 0), format.last);
     return 2;
   }
@@ -60,7 +60,7 @@ int TvxServer::_handleAudioChunk(const char* bytes, int32_t size, const chunkSpe
       const int64_t payload =
           _readHeader4Byte(work.data() + pos + 4, int32_t(left - 4), TVXSERVER_BIG_ENDIAN);
       if (payload == -1) {
-        if (last) TVX_Opus_ReleaseDecoder();
+        if (last) _releaseDecoder();
         return 0;
       }
       if (size_t(kPacketHeaderBytes) + size_t(payload) > left) {
@@ -73,6 +73,7 @@ int TvxServer::_handleAudioChunk(const char* bytes, int32_t size, const chunkSpe
     if (total > 0) {
       const size_t room = size_t(std::max<int64_t>(kMinimumDecodeRoom, total));
       std::vector<int16_t> pcm(room);
+      decoderInUse = true;
       const int decoded = TVX_Opus_Decode_API_Packages(work.data(), int(pos), format.sampleRate,
                                                        format.bitRate, pcm.data());
       const int32_t keep =
@@ -83,7 +84,7 @@ int TvxServer::_handleAudioChunk(const char* bytes, int32_t size, const chunkSpe
 
   if (last) {
     if (chunk == nullptr) chunk = _createAudioChunk(nullptr, 0);
-    if (opus) TVX_Opus_ReleaseDecoder();
+    if (opus) _releaseDecoder();
   }
   if (chunk == nullptr) return 0;
   _queueChunk(chunk, format.last);
@@ -119,8 +120,17 @@ void TvxServer::_releaseAudioChunk(AudioChunk*& chunk) {
 
 void TvxServer::_flushChunkQueue() {
   std::lock_guard<std::mutex> reply(replyLock);
-  std::lock_guard<std::mutex> queue(queueLock);
-  _flushLocked();
+  {
+    std::lock_guard<std::mutex> queue(queueLock);
+    _flushLocked();
+  }
+  // A stream that ends without its last reply leaves the decoder in the middle of it.
+  if (decoderInUse) _releaseDecoder();
+}
+
+void TvxServer::_releaseDecoder() {
+  TVX_Opus_ReleaseDecoder();
+  decoderInUse = false;
 }
 
 void TvxServer::_flushLocked() {
@@ -186,8 +196,13 @@ int32_t TvxServer::_getSynthesizedData(int16_t*& out, int32_t* samples, bool* st
       return TVXSERVER_DATA_TIMED_OUT;
     case 2: {
       const bool lastQueued = !chunkQueue.empty() && chunkQueue.back()->last == 2;
+      eTvxServerQOSLevel level;
+      {
+        std::lock_guard<std::mutex> hold(settingsLock);
+        level = qosLevel;
+      }
       bool ready = false;
-      switch (qosLevel) {
+      switch (level) {
         case 0: ready = !chunkQueue.empty(); break;
         case 1: ready = _getTotalChunkSize() >= kLevelOneBytes || lastQueued; break;
         case 2: ready = lastQueued; break;
@@ -232,7 +247,12 @@ int32_t TvxServer::_deliver(int16_t*& out, int32_t* samples) {
 void TvxServer::_startQOSTimer() {
   // A timer left armed by an earlier synthesis must not end this one.
   _stopQOSTimer();
-  qosTimer = ecore_timer_add(double(qosTimeOut), _onQOSTimeOut, this);
+  float seconds;
+  {
+    std::lock_guard<std::mutex> hold(settingsLock);
+    seconds = qosTimeOut;
+  }
+  qosTimer = ecore_timer_add(double(seconds), _onQOSTimeOut, this);
 }
 
 void TvxServer::_stopQOSTimer() {
@@ -276,4 +296,6 @@ void TvxServer::_stopStream() {
     delete client;
     client = nullptr;
   }
+  // No reply of the stopped stream comes now; the next start may begin a new one.
+  streamArriving = false;
 }

@@ -50,17 +50,24 @@ int32_t TvxServer::SynthesizeStart(const char* synthesisText) {
   if (sessionRunning.load()) return -1;
   _waitForSessionThread();
 
-  _flushChunkQueue();
   {
-    std::lock_guard<std::mutex> hold(replyLock);
+    std::lock_guard<std::mutex> reply(replyLock);
+    // So does a stream whose replies are still arriving: it goes on until its last reply or a
+    // stop. Checked under the reply lock, so that a last reply being handled has finished.
+    if (streamArriving.load()) return -1;
+    {
+      std::lock_guard<std::mutex> queue(queueLock);
+      _flushLocked();
+    }
+    if (decoderInUse) _releaseDecoder();
     text = synthesisText;
     chunkCounter = 0;
   }
   if (client != nullptr) {
     sessionState = 1;
   } else {
-    if (serverHost.empty() || deviceId.empty() || certPath.empty()) return -1;
-    client = new Talvix(serverHost, port, deviceId, *this, true, certPath, "", 0);
+    client = _newClient();
+    if (client == nullptr) return -1;
     sessionState = 0;
   }
   streamState = 2;
@@ -69,7 +76,7 @@ int32_t TvxServer::SynthesizeStart(const char* synthesisText) {
   stopFlag = false;
   sessionRunning = true;
   try {
-    sessionThread = std::thread(_sessionThread, this);
+    sessionThread = std::thread(_sessionThread, this, _sessionTexts(synthesisText));
   } catch (const std::system_error&) {
     sessionRunning = false;
     return -1;
@@ -78,23 +85,37 @@ int32_t TvxServer::SynthesizeStart(const char* synthesisText) {
   return 0;
 }
 
-void TvxServer::_sessionThread(TvxServer* server) {
+SessionTexts TvxServer::_sessionTexts(const char* synthesisText) {
   char locale[10];
   char profile[10];
-  std::snprintf(locale, sizeof locale, "%s-%s", server->voice.language, server->voice.country);
-  std::snprintf(profile, sizeof profile, "%s%02d", server->voice.gender,
-                int(server->voice.number));
-  const std::string synthesisText = server->text;
+  SessionTexts texts;
+  std::lock_guard<std::mutex> hold(settingsLock);
+  std::snprintf(locale, sizeof locale, "%s-%s", voice.language, voice.country);
+  std::snprintf(profile, sizeof profile, "%s%02d", voice.gender, int(voice.number));
+  texts.locale = locale;
+  texts.profile = profile;
+  texts.accept = _getAccept(codec, kSamplingRate, kBitRate, speechSpeed);
+  texts.text = synthesisText;
+  return texts;
+}
 
+Talvix* TvxServer::_newClient() {
+  std::lock_guard<std::mutex> hold(settingsLock);
+  if (serverHost.empty() || deviceId.empty() || certPath.empty()) return nullptr;
+  return new Talvix(serverHost, port, deviceId, *this, true, certPath, "", 0);
+}
+
+void TvxServer::_sessionThread(TvxServer* server, SessionTexts texts) {
   int budget = kStartAttempts;
   for (;;) {
     int32_t state = server->sessionState.load();
     if (state == 0) {
-      const int32_t next = server->_openSession(locale) == 2 ? 1 : 5;
+      const int32_t next = server->_openSession(texts.locale) == 2 ? 1 : 5;
       // A stop that came meanwhile keeps its state.
       server->sessionState.compare_exchange_strong(state, next);
     } else if (state == 1) {
-      const int result = server->_startStream(locale, profile, synthesisText);
+      const int result =
+          server->_startStream(texts.locale, texts.profile, texts.accept, texts.text);
       int32_t next = 5;
       if (result == 2) {
         next = 2;
@@ -133,21 +154,23 @@ int TvxServer::_openSession(const std::string& locale) {
 }
 
 int TvxServer::_startStream(const std::string& locale, const std::string& profile,
-                            const std::string& synthesisText) {
+                            const std::string& accept, const std::string& synthesisText) {
   if (client == nullptr) return 0;
-  Map request{{"locale", locale},
-              {"profile", profile},
-              {"accept", _getAccept(codec, kSamplingRate, kBitRate, speechSpeed)}};
+  Map request{{"locale", locale}, {"profile", profile}, {"accept", accept}};
   Map body{{"_ttstext", synthesisText}};
+  // Set before the requests: a reply may arrive before the process call returns.
+  streamArriving = true;
   try {
     client->Talvix_prepare(8, Map(), Map(), request, 0);
     client->Talvix_process(body);
   } catch (const std::exception&) {
-    // The next attempt opens a new session; a close that fails as well changes nothing.
+    // The next attempt opens a new session; a close that fails as well changes nothing. No
+    // reply of this attempt comes once the session is closed.
     try {
       client->Talvix_close();
     } catch (const std::exception&) {
     }
+    streamArriving = false;
     return 1;
   }
   return 2;
@@ -167,6 +190,9 @@ std::string TvxServer::_getAccept(eTvxServerCodec audioCodec, int sampleRate, in
 void TvxServer::resultNLU(const std::string&, int, Map, int, Map secondMap, const char* data,
                           unsigned int size) {
   std::lock_guard<std::mutex> hold(replyLock);
+  const bool lastReply = ValueOf(secondMap, "islast") == "true";
+  // Whatever its codes, nothing of this stream follows a reply marked last.
+  if (lastReply) streamArriving = false;
   if (!_parseResultCode(ValueOf(secondMap, "resultcode"), ValueOf(secondMap, "httpcode"))) {
     streamState = 5;
     return;
@@ -176,7 +202,7 @@ void TvxServer::resultNLU(const std::string&, int, Map, int, Map secondMap, cons
     streamState = 5;
     return;
   }
-  format.last = ValueOf(secondMap, "islast") == "true" ? 2 : 1;
+  format.last = lastReply ? 2 : 1;
   const int32_t state = streamState.load();
   if (state == 4 || state == 5) return;
   if (size > uint32_t(INT32_MAX)) {

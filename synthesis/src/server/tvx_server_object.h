@@ -2,15 +2,22 @@
 // transport, the chunk queue and the data delivery.
 //
 // Threads that meet here:
-//   - the host's thread: the setters, and start, data and stop under gThreadLock; it also runs
-//     the host's event loop, where the quality-of-service timer is added, fires and is deleted;
+//   - the host's thread: start, data and stop under gThreadLock; it also runs the host's event
+//     loop, where the quality-of-service timer is added, fires and is deleted;
+//   - any host thread: the setters;
 //   - the session thread of a start: opens the transport session and starts the stream;
 //   - the transport's delivery thread: replies through resultNLU.
 // The states and flags that several threads write are atomics. `replyLock` makes a reply's
-// chunk handling (tail, counter, decoding, push) exclusive with the emptying of the queue and
-// tail by start and stop; `queueLock` guards the queue itself. Order: replyLock, then
+// chunk handling (tail, counter, decoding, push) exclusive with the emptying of queue, tail and
+// decoder state by start and stop; `queueLock` guards the queue itself. Order: replyLock, then
 // queueLock. Stop never holds either while it waits for the session thread or tears down the
 // transport client, so a reply in progress is never left waiting on a lock stop holds.
+// `settingsLock` guards the settings; it is the innermost lock and held only to copy them. The
+// start copies what a synthesis needs, so the session thread reads no setting.
+//
+// One stream at a time: a start is refused while the session thread runs or while the replies
+// of the last stream are still arriving (no last reply yet, no stop). On a reused session a new
+// stream's replies could not be told apart from those, so the earlier stream keeps going.
 #ifndef NEROVA_TVXSERVER_SRC_SERVER_TVX_SERVER_OBJECT_H
 #define NEROVA_TVXSERVER_SRC_SERVER_TVX_SERVER_OBJECT_H
 
@@ -60,6 +67,15 @@ struct VoiceEntry {
 // The 18 rows of the fixed voice table, row 0 the default voice.
 extern const VoiceEntry kVoiceTable[18];
 
+// What one session sends: the texts of the open and of the stream start, made by the start
+// from the settings and the text of that moment.
+struct SessionTexts {
+  std::string locale;
+  std::string profile;
+  std::string accept;
+  std::string text;
+};
+
 class TvxServer : public TalvixCallbacks {
  public:
   using Map = std::map<std::string, std::string>;
@@ -107,10 +123,10 @@ class TvxServer : public TalvixCallbacks {
   void resultPrepare(const std::string& requestText, int code, Map result) override;
 
   // Session pieces.
-  static void _sessionThread(TvxServer* server);
+  static void _sessionThread(TvxServer* server, SessionTexts texts);
   int _openSession(const std::string& locale);
   int _startStream(const std::string& locale, const std::string& profile,
-                   const std::string& synthesisText);
+                   const std::string& accept, const std::string& synthesisText);
   static std::string _getAccept(eTvxServerCodec audioCodec, int sampleRate, int bitRate,
                                 float speedRate);
   static bool _parseResultCode(const std::string& first, const std::string& second);
@@ -133,7 +149,8 @@ class TvxServer : public TalvixCallbacks {
   static Eina_Bool _onQOSTimeOut(void* data);
   void _stopStream();
 
-  // Fields, as the object's data model names them.
+  // Fields, as the object's data model names them. The settings (speechSpeed, serverHost,
+  // deviceId, certPath, port, codec, qosTimeOut, qosLevel, voice) are guarded by settingsLock.
   Talvix* client = nullptr;
   std::deque<AudioChunk*> chunkQueue;
   std::mutex queueLock;
@@ -157,8 +174,15 @@ class TvxServer : public TalvixCallbacks {
   // is true from its start until it has finished its work.
   std::thread sessionThread;
   std::atomic<bool> sessionRunning{false};
-  // Makes reply handling exclusive with the emptying of queue and tail.
+  // Makes reply handling exclusive with the emptying of queue, tail and decoder state.
   std::mutex replyLock;
+  std::mutex settingsLock;
+  // From the stream start's requests until its last reply arrives, the start fails or a stop
+  // has torn the client down.
+  std::atomic<bool> streamArriving{false};
+  // The host's Opus decoder holds state of this stream: a decode since the last release.
+  // Guarded by replyLock.
+  bool decoderInUse = false;
 
  private:
   // Holds the state of a data call: the result and whether a stop must follow.
@@ -166,7 +190,12 @@ class TvxServer : public TalvixCallbacks {
   int32_t _deliver(int16_t*& out, int32_t* samples);
   void _queueChunk(AudioChunk* chunk, int32_t last);
   void _flushLocked();
+  void _releaseDecoder();
   void _waitForSessionThread();
+  // The session's texts from the settings, under settingsLock.
+  SessionTexts _sessionTexts(const char* synthesisText);
+  // A transport client made with the settings; null when one of its texts is empty.
+  Talvix* _newClient();
 };
 
 #endif  // NEROVA_TVXSERVER_SRC_SERVER_TVX_SERVER_OBJECT_H

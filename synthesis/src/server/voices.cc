@@ -68,6 +68,7 @@ int32_t TvxServer::GetSamplingRate() { return kSamplingRate; }
 int32_t TvxServer::SetLanguage(_eTypeServerLanguage code) {
   for (const VoiceEntry& row : kVoiceTable) {
     if (row.code == code) {
+      std::lock_guard<std::mutex> hold(settingsLock);
       voice = row;
       return 0;
     }
@@ -79,6 +80,7 @@ int32_t TvxServer::SetVoice(const char* language, const char* country, const cha
                             int32_t number) {
   const VoiceEntry* row = FindVoice(language, country, voiceName, number);
   if (row == nullptr) return TVXSERVER_NO_VOICE;
+  std::lock_guard<std::mutex> hold(settingsLock);
   voice = *row;
   return 0;
 }
@@ -91,6 +93,7 @@ int32_t TvxServer::CheckVoiceAvailable(const char* language, const char* country
 int32_t TvxServer::SetConfig(const char* host, const char* device, const char* cert,
                              int32_t serverPort, eTvxServerCodec audioCodec) {
   if (host == nullptr || device == nullptr || cert == nullptr) return -1;
+  std::lock_guard<std::mutex> hold(settingsLock);
   serverHost = host;
   deviceId = device;
   certPath = cert;
@@ -100,23 +103,28 @@ int32_t TvxServer::SetConfig(const char* host, const char* device, const char* c
 }
 
 int32_t TvxServer::SetQOSLevel(eTvxServerQOSLevel level) {
+  std::lock_guard<std::mutex> hold(settingsLock);
   qosLevel = level;
   return 0;
 }
 
 int32_t TvxServer::SetQOSTimeOut(float seconds) {
+  std::lock_guard<std::mutex> hold(settingsLock);
   qosTimeOut = seconds;
   return 0;
 }
 
 int32_t TvxServer::SetSpeechSpeed(etypeServerSpeechSpeed speed) {
+  float factor;
   switch (speed) {
-    case 0: speechSpeed = 3.0f; break;
-    case 1: speechSpeed = 2.0f; break;
-    case 3: speechSpeed = 0.5f; break;
-    case 4: speechSpeed = 0.2f; break;
-    default: speechSpeed = 1.0f; break;
+    case 0: factor = 3.0f; break;
+    case 1: factor = 2.0f; break;
+    case 3: factor = 0.5f; break;
+    case 4: factor = 0.2f; break;
+    default: factor = 1.0f; break;
   }
+  std::lock_guard<std::mutex> hold(settingsLock);
+  speechSpeed = factor;
   return 0;
 }
 
