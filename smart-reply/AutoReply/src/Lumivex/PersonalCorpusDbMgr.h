@@ -50,7 +50,9 @@ typedef std::function<void(unsigned seconds)> BusySleeper;
 // Steps `statement` once; while SQLite answers SQLITE_BUSY, resets it, sleeps
 // one second and steps again, at most 7 times. Returns the last result code,
 // which may still be SQLITE_BUSY. A null statement gives SQLITE_MISUSE.
-int step(sqlite3_stmt* statement, const BusySleeper& sleeper = BusySleeper());
+// Hidden from the plug-in's exports, like the private SQLCipher whose statements it takes.
+__attribute__((visibility("hidden"))) int step(sqlite3_stmt* statement,
+                                               const BusySleeper& sleeper = BusySleeper());
 
 class PersonalCorpusDbMgr {
  public:
