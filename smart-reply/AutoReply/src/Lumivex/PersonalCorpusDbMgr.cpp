@@ -1,7 +1,9 @@
 #include "Lumivex/PersonalCorpusDbMgr.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <strings.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -40,6 +42,18 @@ const char* tableName(const std::string& key) {
 void reportFailure(const char* operation, const std::string& message, const std::string* sql) {
   std::cout << operation << " " << message << std::endl;
   if (sql != nullptr) std::cout << *sql << std::endl;
+}
+
+// Creates the database file empty and owner-only (0600) when it does not
+// exist yet. SQLite would create it readable by everyone the umask lets
+// through, and its journals take the database file's mode; an empty file is
+// a new database to SQLite. An existing file, or a link, keeps its mode.
+void createOwnerOnly(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                        S_IRUSR | S_IWUSR);
+  if (fd < 0) return;  // it exists, or cannot be made: the open below tells
+  ::fchmod(fd, S_IRUSR | S_IWUSR);  // whatever the umask took away
+  ::close(fd);
 }
 
 bool isEdgeMarker(char c) { return c == '/' || c == '~'; }
@@ -84,6 +98,7 @@ int step(sqlite3_stmt* statement, const BusySleeper& sleeper) {
 PersonalCorpusDbMgr::PersonalCorpusDbMgr(const std::string& path, const std::string& passPhrase,
                                          BusySleeper busySleeper)
     : database(nullptr), statement(nullptr), usable(false), sleeper(std::move(busySleeper)) {
+  createOwnerOnly(path);
   int result = sqlite3_open_v2(path.c_str(), &database,
                                SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   if (result != SQLITE_OK) {

@@ -22,6 +22,9 @@
 // holds placeholders only, never the user's phrases or senders). A table key
 // outside the fixed pair changes nothing and writes "<operation> unknown table".
 //
+// A database file the object creates is owner-only (0600), and so are the
+// journals SQLite keeps beside it; an existing file keeps its mode.
+//
 // A file that cannot be read with the pass phrase (wrong key, or not a
 // database of this kind) is detected right after opening and never written:
 // the object then learns nothing and finds nothing. A file that another
