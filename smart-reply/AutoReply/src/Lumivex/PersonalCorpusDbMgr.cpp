@@ -27,6 +27,9 @@ const std::string& PersonalCorpusDbMgr::configuredPassPhrase() {
 
 namespace {
 
+// This unit's name in the engine logger, as every unit of the engine gives it.
+const char kFile[] = "AutoReply/src/Lumivex/PersonalCorpusDbMgr";
+
 const int kBusyRetries = 7;
 
 // The table a caller's key names, or null for a key outside the fixed set.
@@ -103,13 +106,13 @@ PersonalCorpusDbMgr::PersonalCorpusDbMgr(const std::string& path, const std::str
                                SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   if (result != SQLITE_OK) {
     unusableReason = database != nullptr ? sqlite3_errmsg(database) : sqlite3_errstr(result);
-    lumivex_print_log(LogError, __FILE__, "Failed to open database: %s\n",
+    lumivex_print_log(LogError, kFile, "Failed to open database: %s\n",
                       unusableReason.c_str());
     return;
   }
   // The key is handed over as bytes, never spliced into a statement.
   sqlite3_key(database, passPhrase.data(), static_cast<int>(passPhrase.size()));
-  lumivex_print_log(LogInfo, __FILE__, "Opened database successfully\n");
+  lumivex_print_log(LogInfo, kFile, "Opened database successfully\n");
 
   // A wrong key or a file that is not such a database shows at the first
   // read. The file is then left alone: nothing is created or written.
@@ -124,7 +127,7 @@ PersonalCorpusDbMgr::PersonalCorpusDbMgr(const std::string& path, const std::str
     usable = false;
     sqlite3_finalize(statement);
     statement = nullptr;
-    lumivex_print_log(LogError, __FILE__, "Failed to read database: %s\n",
+    lumivex_print_log(LogError, kFile, "Failed to read database: %s\n",
                       unusableReason.c_str());
     return;
   }

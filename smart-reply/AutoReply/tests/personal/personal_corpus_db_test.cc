@@ -394,6 +394,39 @@ TEST_F(PersonalCorpusDbTest, FileThatCannotBeOpenedIsLoggedAndEveryWriteReported
   EXPECT_TRUE(dlog_testing::Contains("Failed to open database: unable to open database file\n"));
 }
 
+// A host that filters the engine log on this unit sees its lines: the unit gives its name the way
+// every unit of the engine does, relative to the repository and without extension.
+TEST_F(PersonalCorpusDbTest, LogLinesPassAFilterOnTheUnitsName) {
+  struct Case {
+    const char* name;
+    std::string file;
+    const char* line;
+  };
+  lumivex_test::writeFile(dir.file("text.db"), "not a database\n");
+  const Case cases[] = {
+      {"new file", path, "Opened database successfully\n"},
+      {"unreadable file", dir.file("text.db"),
+       "Failed to read database: file is encrypted or is not a database\n"},
+      {"missing folder", dir.file("no-such-folder/personal_en_US.db"),
+       "Failed to open database: unable to open database file\n"},
+  };
+  struct FilterReset {
+    ~FilterReset() { Lumivex::enableLogFromFileOnly(""); }
+  } reset;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const char* filter : {"AutoReply/src/Lumivex/PersonalCorpusDbMgr",
+                               "AutoReply/src/Lumivex/PersonalCorpusApplier"}) {
+      Lumivex::enableLogFromFileOnly(filter);
+      dlog_testing::Clear();
+      { PersonalCorpusDbMgr db(c.file); }
+      EXPECT_EQ(filter == std::string("AutoReply/src/Lumivex/PersonalCorpusDbMgr"),
+                dlog_testing::Contains(c.line))
+          << filter;
+    }
+  }
+}
+
 TEST_F(PersonalCorpusDbTest, LoggingHookChangesNothing) {
   PersonalCorpusDbMgr db(path);
   std::vector<std::pair<std::string, std::string>> pairs{{"/gonna/", "going to"}};
