@@ -262,7 +262,8 @@ void checkExports(const std::string& nm, const std::string& plugin) {
   check(sawCreate, "nm lists the plug-in's exports (create among them)");
 }
 
-void checkPersonalFile(const HostSqlite& sqlite, const std::string& path, const std::string& shell) {
+void checkPersonalFile(const HostSqlite& sqlite, const std::string& path,
+                       const std::string& shell) {
   struct stat info;
   check(::stat(path.c_str(), &info) == 0, "the personal database exists: " + path);
   check((info.st_mode & 0777) == 0600, "the personal database is owner-only");
