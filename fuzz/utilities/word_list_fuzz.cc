@@ -1,7 +1,9 @@
 // The phrase dictionary built from an arbitrary word list (lines "value TAB key"), saved, read
-// back and searched with the list's own text.
+// back (it must load and save the same file again) and searched with the list's own text.
 #include <cstdint>
+#include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 
@@ -22,6 +24,16 @@ nerova_fuzz::InputFile& target() {
   return file;
 }
 
+nerova_fuzz::InputFile& again() {
+  static nerova_fuzz::InputFile file;
+  return file;
+}
+
+std::string read_all(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -34,11 +46,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } catch (const Darts::Details::Exception&) {  // a key made only of marks
     return 0;
   }
-  // A value with a zero byte is saved whole but read back cut at that byte, so a list holding
-  // one gives a file that does not load.
+  // Every list that builds gives a file that loads, and the loaded trie saves the same file.
   Lumivex::DoubleArrayTrie trie;
-  std::ifstream saved(target().path(), std::ios::binary);
-  nerova_fuzz::load_trie(&trie, saved);
+  {
+    std::ifstream saved(target().path(), std::ios::binary);
+    if (!nerova_fuzz::load_trie(&trie, saved)) std::abort();
+  }
+  trie.save(again().path());
+  if (read_all(target().path()) != read_all(again().path())) std::abort();
   const std::string text(reinterpret_cast<const char*>(data), size < 256 ? size : 256);
   for (int pos = 0; pos < static_cast<int>(text.size()); ++pos) {
     Lumivex::DoubleArrayTrie::Results results;

@@ -264,6 +264,49 @@ TEST_F(PruneTest, ApplyingFixesTheBiasAndTheIndex) {
   }
 }
 
+TEST_F(PruneTest, AModelThatWasNeverLoadedIsNotPrunedAndStaysAsItWas) {
+  struct Case {
+    const char* what;
+    std::vector<int> reassignment;
+    const char* logLine;
+  };
+  const Case cases[] = {
+      {"empty index", {}, "Model is not created. Prune failed."},
+      {"index of one row", {0}, "Number of reassigned features [1] != num of features [0]"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Model model;
+    CategoryReassignIndex index;
+    std::vector<int> reassignment = c.reassignment;
+    if (!reassignment.empty()) index.addReassignIndex(-1, reassignment);
+    dlog_testing::Clear();
+    EXPECT_FALSE(model.prune(index));
+    EXPECT_TRUE(logged(c.logLine));
+    EXPECT_FLOAT_EQ(model.getBias(), 0.0f);
+    EXPECT_EQ(model.getFeatureSize(), 0);
+    EXPECT_EQ(model.getFeatureNumber(), 0);
+    EXPECT_EQ(model.getWeightsArray(), nullptr);
+  }
+  // Through the pruner too: nothing is applied to a model without weights.
+  Model model;
+  PruneUtil pruner;
+  pruner.defaultType = PruneUtil::MANUAL;
+  CategoryReassignIndex index;
+  EXPECT_FALSE(model.prune(index, pruner, {}, true, nullptr));
+  EXPECT_FLOAT_EQ(model.getBias(), 0.0f);
+  EXPECT_EQ(model.getFeatureSize(), 0);
+}
+
+TEST_F(PruneTest, IndexLookupOutsideTheRowsIsARemovedRow) {
+  CategoryReassignIndex index;
+  for (int row : {-1, 0, 1}) EXPECT_EQ(index[row], -1) << row;
+  std::vector<int> global{0, -1, 1};
+  index.addReassignIndex(-1, global);
+  const std::pair<int, int> cases[] = {{-1, -1}, {0, 0}, {1, -1}, {2, 1}, {3, -1}};
+  for (const auto& c : cases) EXPECT_EQ(index[c.first], c.second) << c.first;
+}
+
 TEST_F(PruneTest, ModelPruneRunsThePrunerAndApplies) {
   ModelFiles files;
   writeModel(files, false);

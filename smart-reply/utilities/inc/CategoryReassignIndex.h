@@ -28,6 +28,8 @@ class CategoryReassignIndex {
 
   int size() const;
   bool empty() const;
+  // The merged result's entry for old row `row`: its new position, or -1 when
+  // the row goes or is beyond the index.
   int operator[](int row) const;
   operator const std::vector<int>&() const { return merged; }
   const std::vector<int>& getGlobal() const { return global; }

@@ -13,7 +13,11 @@
 //                  "key TAB value LF"
 //   integer record N: byte size of the double array
 //   N bytes        the units, little-endian (darts.h)
-// Keys and values must not contain TAB or LF.
+// A line's key ends at its first TAB and its value is the rest of the line, so
+// a value may be empty or hold TABs. Keys hold no TAB, LF, zero byte or byte
+// 0xFF, and values no LF, zero byte or byte 0xFF (the value table's scrambling
+// turns 0xFF into a zero byte): build() refuses such entries, so that every
+// trie that builds loads back from the file it saves.
 //
 // search() is const and may run on several threads at once; insert, build and
 // load need exclusive access.
@@ -48,7 +52,8 @@ class DoubleArrayTrie {
   // Makes the staged entries searchable (replacing what was searchable
   // before) and empties the staging map. Throws Darts::Details::Exception when
   // the builder fails, e.g. "failed to insert key: zero-length key" for a key
-  // made only of marks; the trie then finds nothing.
+  // made only of marks, or refuses an entry the file cannot carry (see
+  // above); the trie then finds nothing.
   void build();
 
   // Finds the longest normalized key that the text starts with at byte `pos`
@@ -69,7 +74,7 @@ class DoubleArrayTrie {
 
   // Replaces the searchable content with a trie file read at the stream's
   // position. A value table that cannot be read (the stream fails) leaves
-  // the trie unchanged, and so does a value-table line without key and value
+  // the trie unchanged, and so does a value-table line without a TAB
   // (std::out_of_range) or a negative table length (std::bad_alloc). A double
   // array that cannot be read throws Darts::Details::Exception after the
   // table has been replaced: the trie then finds nothing.

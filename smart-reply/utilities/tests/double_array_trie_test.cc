@@ -248,17 +248,65 @@ TEST_F(DoubleArrayTrieFileTest, SavesAtTheStreamPosition) {
   EXPECT_EQ("TRAILER", rest);
 }
 
-TEST_F(DoubleArrayTrieFileTest, ValueTableQuirks) {
-  // A value holding a TAB comes back cut at the TAB; an empty value cannot be
-  // read back.
-  saveSingle("tabbed", "k", "a\tb");
-  DoubleArrayTrie loaded;
-  loaded.load(dir.file("tabbed"));
-  EXPECT_EQ("a", valueAtStart(loaded, "k"));
-
-  saveSingle("empty-value", "k", "");
-  DoubleArrayTrie target;
-  EXPECT_THROW(target.load(dir.file("empty-value")), std::out_of_range);
+// Every value the trie builds with comes back from the file it saves, with
+// its key; what the file cannot carry is refused by the build.
+TEST_F(DoubleArrayTrieFileTest, EveryValueThatBuildsRoundTripsThroughTheFile) {
+  const std::string zero("a\0b", 3);
+  struct Case {
+    const char* name;
+    std::string key;
+    std::string value;
+    bool builds;
+  };
+  const Case cases[] = {
+      {"empty value", "k", "", true},
+      {"blank value", "k", " ", true},
+      {"TAB in the value", "k", "a\tb", true},
+      {"value of TABs only", "k", "\t\t", true},
+      {"CR in the value", "k", "a\rb", true},
+      {"markers in the value", "k", "/~ ~/", true},
+      {"marks at the key's edges", "~k/", "x", true},
+      {"long value", "k", std::string(100000, 'v'), true},
+      {"long key", std::string(5000, 'k'), "x", true},
+      {"non-ASCII", "h\xC3\xA9llo \xE3\x85\x8B",
+       "\xEC\x95\x88\xEB\x85\x95 \xF0\x9F\x98\x80", true},
+      {"bytes that are not UTF-8", "k\xC3\x28\xFE", "\xC3\x28\xFE\x80", true},
+      {"LF in the value", "k", "a\nb", false},
+      {"zero byte in the value", "k", zero, false},
+      {"byte 0xFF in the value", "k", "a\xFF", false},
+      {"byte 0xFF in the key", "k\xFF", "x", false},
+      {"TAB in the key", "k\tk", "x", false},
+      {"LF in the key", "k\nk", "x", false},
+      {"zero byte in the key", zero, "x", false},
+      {"key of markers only", "/~", "x", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DoubleArrayTrie trie;
+    fill(trie);
+    trie.insert(c.key, c.value);
+    if (!c.builds) {
+      EXPECT_THROW(trie.build(), Darts::Details::Exception);
+      EXPECT_TRUE(searchAll(trie).empty());
+      continue;
+    }
+    ASSERT_NO_THROW(trie.build());
+    trie.save(dir.file("trie"));
+    DoubleArrayTrie loaded;
+    ASSERT_NO_THROW(loaded.load(dir.file("trie")));
+    // The entry as built and as loaded, and the neighbours it shares the file with.
+    const std::string text = normalizeKey(c.key);
+    for (const DoubleArrayTrie* t : {&trie, &loaded}) {
+      Results results;
+      int length = 0;
+      ASSERT_TRUE(t->search(text, 0, results, length, false, true));
+      EXPECT_EQ((Results{{c.key, c.value}}), results);
+      EXPECT_EQ(static_cast<int>(text.size()), length);
+    }
+    EXPECT_EQ(searchAll(trie), searchAll(loaded));
+    loaded.save(dir.file("again"));
+    EXPECT_EQ(readFile(dir.file("trie")), readFile(dir.file("again")));
+  }
 }
 
 TEST_F(DoubleArrayTrieFileTest, LoadAndBuildReplaceWhatWasSearchable) {

@@ -14,6 +14,9 @@ namespace Lumivex {
 
 namespace {
 
+// This unit's name in the engine logger, as every unit of the engine gives it.
+const char kFile[] = "AutoReply/src/Lumivex/PersonalCorpusApplier";
+
 const char kNormalTable[] = "PRC";
 const char kGeneralTable[] = "GPRC";
 
@@ -63,7 +66,7 @@ std::shared_ptr<DoubleArrayTrie> PersonalCorpusApplier::makeTrie(
     trie->build();
   } catch (const std::exception& e) {
     // The trie then matches nothing, which leaves its channel without rules.
-    lumivex_print_log(LogError, __FILE__, "Failed to build personal rules: %s\n", e.what());
+    lumivex_print_log(LogError, kFile, "Failed to build personal rules: %s\n", e.what());
   }
   return trie;
 }

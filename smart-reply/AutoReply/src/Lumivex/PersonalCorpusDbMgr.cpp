@@ -1,7 +1,9 @@
 #include "Lumivex/PersonalCorpusDbMgr.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <strings.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -25,6 +27,9 @@ const std::string& PersonalCorpusDbMgr::configuredPassPhrase() {
 
 namespace {
 
+// This unit's name in the engine logger, as every unit of the engine gives it.
+const char kFile[] = "AutoReply/src/Lumivex/PersonalCorpusDbMgr";
+
 const int kBusyRetries = 7;
 
 // The table a caller's key names, or null for a key outside the fixed set.
@@ -40,6 +45,18 @@ const char* tableName(const std::string& key) {
 void reportFailure(const char* operation, const std::string& message, const std::string* sql) {
   std::cout << operation << " " << message << std::endl;
   if (sql != nullptr) std::cout << *sql << std::endl;
+}
+
+// Creates the database file empty and owner-only (0600) when it does not
+// exist yet. SQLite would create it readable by everyone the umask lets
+// through, and its journals take the database file's mode; an empty file is
+// a new database to SQLite. An existing file, or a link, keeps its mode.
+void createOwnerOnly(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                        S_IRUSR | S_IWUSR);
+  if (fd < 0) return;  // it exists, or cannot be made: the open below tells
+  ::fchmod(fd, S_IRUSR | S_IWUSR);  // whatever the umask took away
+  ::close(fd);
 }
 
 bool isEdgeMarker(char c) { return c == '/' || c == '~'; }
@@ -84,17 +101,18 @@ int step(sqlite3_stmt* statement, const BusySleeper& sleeper) {
 PersonalCorpusDbMgr::PersonalCorpusDbMgr(const std::string& path, const std::string& passPhrase,
                                          BusySleeper busySleeper)
     : database(nullptr), statement(nullptr), usable(false), sleeper(std::move(busySleeper)) {
+  createOwnerOnly(path);
   int result = sqlite3_open_v2(path.c_str(), &database,
                                SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   if (result != SQLITE_OK) {
     unusableReason = database != nullptr ? sqlite3_errmsg(database) : sqlite3_errstr(result);
-    lumivex_print_log(LogError, __FILE__, "Failed to open database: %s\n",
+    lumivex_print_log(LogError, kFile, "Failed to open database: %s\n",
                       unusableReason.c_str());
     return;
   }
   // The key is handed over as bytes, never spliced into a statement.
   sqlite3_key(database, passPhrase.data(), static_cast<int>(passPhrase.size()));
-  lumivex_print_log(LogInfo, __FILE__, "Opened database successfully\n");
+  lumivex_print_log(LogInfo, kFile, "Opened database successfully\n");
 
   // A wrong key or a file that is not such a database shows at the first
   // read. The file is then left alone: nothing is created or written.
@@ -109,7 +127,7 @@ PersonalCorpusDbMgr::PersonalCorpusDbMgr(const std::string& path, const std::str
     usable = false;
     sqlite3_finalize(statement);
     statement = nullptr;
-    lumivex_print_log(LogError, __FILE__, "Failed to read database: %s\n",
+    lumivex_print_log(LogError, kFile, "Failed to read database: %s\n",
                       unusableReason.c_str());
     return;
   }

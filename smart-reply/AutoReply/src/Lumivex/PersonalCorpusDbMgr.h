@@ -22,6 +22,9 @@
 // holds placeholders only, never the user's phrases or senders). A table key
 // outside the fixed pair changes nothing and writes "<operation> unknown table".
 //
+// A database file the object creates is owner-only (0600), and so are the
+// journals SQLite keeps beside it; an existing file keeps its mode.
+//
 // A file that cannot be read with the pass phrase (wrong key, or not a
 // database of this kind) is detected right after opening and never written:
 // the object then learns nothing and finds nothing. A file that another
@@ -50,7 +53,9 @@ typedef std::function<void(unsigned seconds)> BusySleeper;
 // Steps `statement` once; while SQLite answers SQLITE_BUSY, resets it, sleeps
 // one second and steps again, at most 7 times. Returns the last result code,
 // which may still be SQLITE_BUSY. A null statement gives SQLITE_MISUSE.
-int step(sqlite3_stmt* statement, const BusySleeper& sleeper = BusySleeper());
+// Hidden from the plug-in's exports, like the private SQLCipher whose statements it takes.
+__attribute__((visibility("hidden"))) int step(sqlite3_stmt* statement,
+                                               const BusySleeper& sleeper = BusySleeper());
 
 class PersonalCorpusDbMgr {
  public:

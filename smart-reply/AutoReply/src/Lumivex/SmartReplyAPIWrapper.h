@@ -10,7 +10,20 @@ namespace Lumivex {
 // calls openEngine once with the engine's data directory and the user's personal directory (which
 // ends in "/", or is empty for no personalisation), then findReply for each incoming message and
 // notify for each reply the user sent, then closeEngine, and releases it with `destroy`. Results
-// are 1 for success and 0 otherwise. One thread at a time.
+// are 1 for success and 0 otherwise.
+//
+// One caller at a time per process. The plug-in is single-threaded: a call into it (`create`,
+// `destroy`, any member of any API object, the exported logger settings) must return before the
+// next one starts anywhere in the process, also when the two calls go to different API objects.
+// Objects share process-wide state: the engine logger's minimum level (every `create` resets it
+// to errors) and file filter, the extraction engine's token printer (every openEngine replaces
+// it), and tables built on first use. A host that serves two chats at once, with one object
+// each, on two threads, holds one lock of its own around every call into the plug-in. Which
+// thread makes a call does not matter.
+//
+// The plug-in carries its own SQLCipher for the personal database, with its symbols kept local:
+// the host may link or load its own SQLite or SQLCipher, before or after the plug-in. The
+// personal database file (PERSONAL_DIR "personal_en_US.db") is created owner-only (0600).
 class SmartReplyAPIWrapper {
  public:
   virtual ~SmartReplyAPIWrapper() = default;

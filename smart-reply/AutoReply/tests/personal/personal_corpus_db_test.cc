@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <memory>
@@ -109,6 +110,64 @@ TEST_F(PersonalCorpusDbTest, NewFileIsEncryptedWithBothTablesAndTheShellOpensItW
   EXPECT_EQ("gprc\nprc\n", keyed.second);
   const auto unkeyed = shell("");
   EXPECT_THAT(unkeyed.second, HasSubstr("is not a database"));
+}
+
+// The permission bits of a file, or -1 when it does not exist.
+int modeOf(const std::string& file) {
+  struct stat info;
+  return ::stat(file.c_str(), &info) == 0 ? static_cast<int>(info.st_mode & 07777) : -1;
+}
+
+// Sets the process's file-creation mask for one scope.
+class ScopedUmask {
+ public:
+  explicit ScopedUmask(mode_t mask) : previous_(::umask(mask)) {}
+  ~ScopedUmask() { ::umask(previous_); }
+  ScopedUmask(const ScopedUmask&) = delete;
+  ScopedUmask& operator=(const ScopedUmask&) = delete;
+
+ private:
+  mode_t previous_;
+};
+
+TEST_F(PersonalCorpusDbTest, NewFileAndItsJournalsAreOwnerOnlyAndAnExistingFileKeepsItsMode) {
+  // The usual mask lets everyone read what a program creates; a lax one lets them write too.
+  for (mode_t mask : {mode_t{022}, mode_t{0}}) {
+    SCOPED_TRACE(mask);
+    ScopedUmask umask(mask);
+    TempDir folder;
+    const std::string file = folder.file("personal_en_US.db");
+    {
+      PersonalCorpusDbMgr db(file);
+      ASSERT_TRUE(db.isUsable());
+      EXPECT_EQ(0600, modeOf(file));
+    }
+    // A database in write-ahead mode keeps its log and shared-memory files while the engine's
+    // connection is open: they are owner-only like the database.
+    ASSERT_EQ(SQLITE_OK, RawDb(file, kKey).exec("PRAGMA journal_mode=WAL;"));
+    PersonalCorpusDbMgr db(file);
+    db.insertRow("bob", "PRC", annotation, "/gonna/", "going to");
+    EXPECT_EQ(0600, modeOf(file + "-wal"));
+    EXPECT_EQ(0600, modeOf(file + "-shm"));
+    EXPECT_THAT(select(db, "bob"), ElementsAre("/going to/\tgonna"));
+  }
+
+  // A database the user made readable to a group, and an empty file, stay as they are.
+  const std::string shared = dir.file("shared.db");
+  RawDb(shared, kKey).exec("CREATE TABLE other(x);");
+  ASSERT_EQ(0, ::chmod(shared.c_str(), 0640));
+  const std::string empty = dir.file("empty.db");
+  lumivex_test::writeFile(empty, "");
+  ASSERT_EQ(0, ::chmod(empty.c_str(), 0644));
+  for (const std::string& file : {shared, empty}) {
+    SCOPED_TRACE(file);
+    const int before = modeOf(file);
+    PersonalCorpusDbMgr db(file);
+    ASSERT_TRUE(db.isUsable());
+    db.insertRow("bob", "PRC", annotation, "/gonna/", "going to");
+    EXPECT_THAT(select(db, "bob"), ElementsAre("/going to/\tgonna"));
+    EXPECT_EQ(before, modeOf(file));
+  }
 }
 
 TEST_F(PersonalCorpusDbTest, LearnsRaisesAndKeepsRowsAcrossReopening) {
@@ -333,6 +392,39 @@ TEST_F(PersonalCorpusDbTest, FileThatCannotBeOpenedIsLoggedAndEveryWriteReported
   EXPECT_THAT(printed, HasSubstr("insertRow unable to open database file\n"));
   EXPECT_THAT(printed, HasSubstr("deleteRows unable to open database file\n"));
   EXPECT_TRUE(dlog_testing::Contains("Failed to open database: unable to open database file\n"));
+}
+
+// A host that filters the engine log on this unit sees its lines: the unit gives its name the way
+// every unit of the engine does, relative to the repository and without extension.
+TEST_F(PersonalCorpusDbTest, LogLinesPassAFilterOnTheUnitsName) {
+  struct Case {
+    const char* name;
+    std::string file;
+    const char* line;
+  };
+  lumivex_test::writeFile(dir.file("text.db"), "not a database\n");
+  const Case cases[] = {
+      {"new file", path, "Opened database successfully\n"},
+      {"unreadable file", dir.file("text.db"),
+       "Failed to read database: file is encrypted or is not a database\n"},
+      {"missing folder", dir.file("no-such-folder/personal_en_US.db"),
+       "Failed to open database: unable to open database file\n"},
+  };
+  struct FilterReset {
+    ~FilterReset() { Lumivex::enableLogFromFileOnly(""); }
+  } reset;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const char* filter : {"AutoReply/src/Lumivex/PersonalCorpusDbMgr",
+                               "AutoReply/src/Lumivex/PersonalCorpusApplier"}) {
+      Lumivex::enableLogFromFileOnly(filter);
+      dlog_testing::Clear();
+      { PersonalCorpusDbMgr db(c.file); }
+      EXPECT_EQ(filter == std::string("AutoReply/src/Lumivex/PersonalCorpusDbMgr"),
+                dlog_testing::Contains(c.line))
+          << filter;
+    }
+  }
 }
 
 TEST_F(PersonalCorpusDbTest, LoggingHookChangesNothing) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <stdexcept>
 
 #include "BinaryIO.h"
 #include "StringUtil.h"
@@ -28,7 +29,38 @@ void DoubleArrayTrie::insert(const std::string& key, const std::string& value) {
   staging[normalizeKey(key)][key] = value;
 }
 
+namespace {
+
+// Why the trie file could not carry an entry, or null when it can: a TAB or
+// LF would end a key, and an LF a value, inside its value-table line; a zero
+// byte would end the value table's string record, and so would a byte 0xFF,
+// which the record's scrambling (arithmetic modulo 255) turns into a zero
+// byte. (A zero byte in a key is refused by the double array.)
+const char* unsavableEntry(const std::string& key, const std::string& value) {
+  if (key.find_first_of("\t\n\xFF") != std::string::npos) {
+    return "DoubleArrayTrie: failed to insert key: TAB, LF or byte 0xFF in a key";
+  }
+  if (value.find_first_of(std::string("\n\xFF\0", 3)) != std::string::npos) {
+    return "DoubleArrayTrie: failed to insert key: LF, zero byte or byte 0xFF in a value";
+  }
+  return nullptr;
+}
+
+}  // namespace
+
 void DoubleArrayTrie::build() {
+  // Every trie that builds can be saved and loaded back.
+  for (const auto& normalized : staging) {
+    for (const auto& entry : normalized.second) {
+      if (const char* reason = unsavableEntry(entry.first, entry.second)) {
+        values.clear();
+        table.clear();
+        array = std::make_shared<DoubleArray>();
+        throw Darts::Details::Exception(reason);
+      }
+    }
+  }
+
   std::vector<std::pair<std::string, Entries> > sorted(staging.begin(), staging.end());
   std::sort(sorted.begin(), sorted.end(), pairCompare);
 
@@ -142,10 +174,14 @@ void DoubleArrayTrie::load(std::ifstream& in) {
   std::vector<Entries> groups;
   std::string previous;
   for (const std::string& line : lines) {
-    std::vector<std::string> fields;
-    StringUtil::split(line, '\t', fields);
-    const std::string& key = fields.at(0);
-    const std::string& value = fields.at(1);
+    // The key ends at the first TAB; the value is the rest of the line, empty
+    // or holding TABs as it was saved.
+    const size_t tab = line.find('\t');
+    if (tab == std::string::npos) {
+      throw std::out_of_range("DoubleArrayTrie::load: value-table line without TAB");
+    }
+    const std::string key = line.substr(0, tab);
+    const std::string value = line.substr(tab + 1);
     const std::string normalized = normalizeKey(key);
     if (groups.empty() || (!previous.empty() && normalized != previous)) groups.emplace_back();
     previous = normalized;

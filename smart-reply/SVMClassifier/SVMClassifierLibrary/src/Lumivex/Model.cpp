@@ -349,8 +349,10 @@ bool Model::prune(Utilities::CategoryReassignIndex& index) {
                 index.size(), rows);
     return false;
   }
+  // A model that holds no weights (never loaded, or destroyed) has nothing to prune, not even
+  // the bias row its initial bias would claim.
   double* matrix = getWeightsArray();
-  if (matrix == nullptr && rows > 0) {
+  if (!weightsOwned || (matrix == nullptr && rows > 0)) {
     LUMIVEX_LOG(LogError, "Model is not created. Prune failed.");
     return false;
   }

@@ -116,7 +116,8 @@ class Model {
 
   // Applies a reassignment index: compacts the matrix in place, zeroes the
   // category weights the index drops, fixes the bias and renumbers the feature
-  // index. False (model unchanged) when the index does not describe every row.
+  // index. False (model unchanged) when the model holds no weights (it was
+  // never loaded) or the index does not describe every row.
   bool prune(Utilities::CategoryReassignIndex& index);
   // Runs the pruner (in its default mode) over the matrix into `index`; when it
   // succeeds and `apply` is set, applies the index with prune(index).

@@ -27,7 +27,9 @@ int CategoryReassignIndex::size() const { return static_cast<int>(merged.size())
 
 bool CategoryReassignIndex::empty() const { return merged.empty(); }
 
-int CategoryReassignIndex::operator[](int row) const { return merged[static_cast<size_t>(row)]; }
+int CategoryReassignIndex::operator[](int row) const {
+  return row >= 0 && row < size() ? merged[static_cast<size_t>(row)] : -1;
+}
 
 bool CategoryReassignIndex::isValidFeature(int row) const {
   return row >= 0 && row < size() && merged[static_cast<size_t>(row)] != -1;
