@@ -46,6 +46,7 @@ OrvaneRecognizer::~OrvaneRecognizer() {
   delete mHandler;
   delete mStartingAudio;
   closeAllInstances();  // nothing left after a shutdown
+  tidy();
   if (mResultThread != nullptr) {
     mResultThread->stopASRResultThread();
     delete mResultThread;
@@ -110,11 +111,38 @@ void OrvaneRecognizer::setAsrMode() {
   mAsrMode.store(zr9asr::RecognitionModeOf(mConfig->getASRMode(), mAsrMode.load()));
 }
 
+void OrvaneRecognizer::adopt(Config* config, ResponseHandler* handler) {
+  mAdoptedConfig.reset(config);
+  mAdoptedHandler.reset(handler);
+}
+
+void OrvaneRecognizer::retireConfig(Config* config) {
+  std::lock_guard<std::mutex> lock(mCancelMutex);
+  mRetiredConfigs.push_back(config);
+}
+
+void OrvaneRecognizer::tidy() {
+  std::vector<TalvixWrapper*> closing;
+  std::vector<Config*> retired;
+  {
+    std::lock_guard<std::mutex> lock(mCancelMutex);
+    closing.swap(mToClose);
+    // Every instance made with retired settings was let go of (and every
+    // open works from a copy of its parameters): nothing reads them now.
+    retired.swap(mRetiredConfigs);
+  }
+  for (TalvixWrapper* instance : closing) instance->closeAsync();
+  for (Config* config : retired) delete config;
+  reapDroppedInstances();
+}
+
 // ---- caller's thread -------------------------------------------------------------------
 
-void OrvaneRecognizer::startProcessingAudio(Config* config) {
-  std::lock_guard<std::mutex> command(mCommandMutex);
-  mConfig = config;
+void OrvaneRecognizer::startProcessingAudio(Config* config, int generation) {
+  {
+    std::lock_guard<std::mutex> lock(mCancelMutex);
+    mConfig = config;
+  }
   setAsrMode();
   clearCancelled();
   acceptAudio();
@@ -131,12 +159,10 @@ void OrvaneRecognizer::startProcessingAudio(Config* config) {
   audio.recordedBufferNeeded = mConfig->getIsRecordedBufferNeeded();
   audio.recordingRequired = mConfig->getIsRecordingRequired();
   audio.epdSessionEnd = mConfig->getIsEPDSessionEnd();
-  // The previous recognition's audio thread releases the shared speech
-  // detector as it ends; the new one may only set it up after that.
-  finishPreviousAudio();
-  // Its thread starts in beginAudio, once the start command is queued.
+  // Its thread starts in beginAudio, once the start command is queued; it
+  // takes the speech detector once an earlier recognition's thread let it go.
   delete mStartingAudio;
-  mStartingAudio = new AudioProcessor(audio, this);
+  mStartingAudio = new AudioProcessor(audio, this, generation);
 
   mResultThread->CancelASRResultThread();
 
@@ -187,9 +213,10 @@ void OrvaneRecognizer::beginAudio() {
   if (mDropAudio || !processor->start()) delete processor;
 }
 
-void OrvaneRecognizer::reportError(const std::string& text) {
+void OrvaneRecognizer::reportError(int generation, const std::string& text) {
+  if (isStale(generation, "error")) return;
   dropAudio();
-  notifyError(text);  // empties the audio queue after the mark
+  notifyError(generation, text);  // empties the audio queue after the mark
 }
 
 void OrvaneRecognizer::dropAudio() {
@@ -227,8 +254,14 @@ void OrvaneRecognizer::cancelProcessingAudio() {
 }
 
 void OrvaneRecognizer::abort() {
+  // Nothing of the cancelled recognition reaches the listener from now on.
+  endGeneration();
   dropAudio();
-  cancelProcessingAudio();
+  // The audio thread ends by itself: no wait here, this may be the audio
+  // thread (a listener callback) or any other.
+  clearAudioQueue();
+  endAudio();
+  TLOG(kTag, "cancelProcessingAudio()");
   if (getState() != IDLE) {
     setCancelled();
     TalvixWrapper* current = nullptr;
@@ -260,7 +293,6 @@ void OrvaneRecognizer::abort() {
 }
 
 void OrvaneRecognizer::DeleteAllInstances() {
-  std::lock_guard<std::mutex> command(mCommandMutex);
   std::vector<TalvixWrapper*> instances;
   {
     std::lock_guard<std::mutex> lock(mCancelMutex);
@@ -270,16 +302,18 @@ void OrvaneRecognizer::DeleteAllInstances() {
       if (seen.insert(entry.second).second) instances.push_back(entry.second);
     instanceList.clear();
     // None of them may be used after this: the next start makes new ones.
+    // A running command may still hold one: they are closed between
+    // commands, on the command thread.
     mCurInstance = nullptr;
     mNextInstance = nullptr;
     mAvailableInstance = nullptr;
+    mToClose.insert(mToClose.end(), instances.begin(), instances.end());
   }
-  for (TalvixWrapper* instance : instances) instance->closeAsync();
+  postCommand(new TidyCmd());
   TLOG(kTag, "DeleteAllInstances Instances :[%zu] ", instances.size());
 }
 
 void OrvaneRecognizer::ResetAllInstances() {
-  std::lock_guard<std::mutex> command(mCommandMutex);
   std::vector<TalvixWrapper*> closing;
   {
     std::lock_guard<std::mutex> lock(mCancelMutex);
@@ -308,8 +342,9 @@ void OrvaneRecognizer::ResetAllInstances() {
     if (mAvailableInstance != mCurInstance && mAvailableInstance != mNextInstance)
       mAvailableInstance = nullptr;
     TLOG(kTag, "End ResetAllInstances Total :[%zu] ", instanceList.size());
+    mToClose.insert(mToClose.end(), closing.begin(), closing.end());
   }
-  for (TalvixWrapper* instance : closing) instance->closeAsync();
+  postCommand(new TidyCmd());
 }
 
 // ---- command thread --------------------------------------------------------------------
@@ -331,7 +366,9 @@ bool OrvaneRecognizer::talvixOpen(bool* silentFailure) {
 
 bool OrvaneRecognizer::talvixPrepare() {
   TalvixWrapper* current = currentInstance();
-  return current != nullptr && current->prepare();
+  if (current == nullptr) return false;
+  current->setGeneration(mCommandGeneration);
+  return current->prepare();
 }
 
 bool OrvaneRecognizer::talvixSend(unsigned char* data, int length) {
@@ -480,6 +517,7 @@ void OrvaneRecognizer::shutdown() {
   cancelProcessingAudio();
   reset();
   closeAllInstances();
+  tidy();
   if (mResultThread != nullptr) {
     mResultThread->stopASRResultThread();
     delete mResultThread;
@@ -508,11 +546,11 @@ bool OrvaneRecognizer::checkIfCancelledCalledAlready() {
 
 // ---- command handler -------------------------------------------------------------------
 
-void OrvaneCmdHandler::start(Cmd*) {
+void OrvaneCmdHandler::start(Cmd* cmd) {
   OrvaneRecognizer* r = mRecognizer;
-  std::lock_guard<std::mutex> command(r->commandMutex());
   TLOG(kHandlerTag, "start() called in state: [%d] ", static_cast<int>(r->getState()));
-  r->reapDroppedInstances();
+  r->setCommandGeneration(cmd->generation);
+  r->tidy();
   r->clearStopped();
   if (r->takeTransportFailure()) {
     // The previous request ended with a transport error: give it up and
@@ -526,7 +564,7 @@ void OrvaneCmdHandler::start(Cmd*) {
     case IDLE:
       if (!r->talvixOpen(&silentFailure)) {
         TLOGE(kHandlerTag, "start() IDLE open failed ");
-        if (silentFailure) r->reportError(kOpenFailedText);
+        if (silentFailure) r->reportError(r->commandGeneration(), kOpenFailedText);
         break;
       }
       TLOG(kHandlerTag, "start() IDLE open success");
@@ -541,7 +579,7 @@ void OrvaneCmdHandler::start(Cmd*) {
       break;
     case OPENED:
       if (!r->talvixOpen(&silentFailure)) {
-        if (silentFailure) r->reportError(kOpenFailedText);
+        if (silentFailure) r->reportError(r->commandGeneration(), kOpenFailedText);
         break;
       }
       if (r->talvixPrepare()) r->setState(PREPARED);
@@ -556,8 +594,11 @@ void OrvaneCmdHandler::start(Cmd*) {
 
 void OrvaneCmdHandler::send(Cmd* cmd) {
   OrvaneRecognizer* r = mRecognizer;
-  std::lock_guard<std::mutex> command(r->commandMutex());
   SendCmd* packet = static_cast<SendCmd*>(cmd);
+  if (cmd->generation != r->commandGeneration()) {
+    TLOG(kHandlerTag, "send() packet %d of an ended recognition dropped", packet->seqNum);
+    return;
+  }
   const orvanerecog_state state = r->getState();
   TLOG(kHandlerTag, "send() called in state : [%d] ", static_cast<int>(state));
   if (state != PREPARED && state != SENDING) {
@@ -585,9 +626,12 @@ void OrvaneCmdHandler::send(Cmd* cmd) {
   r->setState(PREPARED);
 }
 
-void OrvaneCmdHandler::stop(Cmd*) {
+void OrvaneCmdHandler::stop(Cmd* cmd) {
   OrvaneRecognizer* r = mRecognizer;
-  std::lock_guard<std::mutex> command(r->commandMutex());
+  if (cmd->generation != r->commandGeneration()) {
+    TLOG(kHandlerTag, "Ignoring-stop of an ended recognition");
+    return;
+  }
   const orvanerecog_state state = r->getState();
   TLOG(kHandlerTag, "stop() called in state:[%d] ", static_cast<int>(state));
   if (state == PREPARED || state == SENDING) {
@@ -601,18 +645,18 @@ void OrvaneCmdHandler::stop(Cmd*) {
 
 void OrvaneCmdHandler::cancel(Cmd*) {
   OrvaneRecognizer* r = mRecognizer;
-  std::lock_guard<std::mutex> command(r->commandMutex());
   TLOG(kHandlerTag, "cancel() called in state:[%d] ", static_cast<int>(r->getState()));
   r->clearCancelled();
   r->takeTransportFailure();  // a cancelled request's error is settled by the cancel
   r->switchInstanceOnCancel();
   r->setState(IDLE);
-  r->reapDroppedInstances();
+  r->tidy();
 }
+
+void OrvaneCmdHandler::tidy(Cmd*) { mRecognizer->tidy(); }
 
 void OrvaneCmdHandler::destroy(Cmd*) {
   OrvaneRecognizer* r = mRecognizer;
-  std::lock_guard<std::mutex> command(r->commandMutex());
   TLOG(kHandlerTag, "destroy() called in state:[%d] ", static_cast<int>(r->getState()));
   r->setState(IDLE);
   r->shutdown();

@@ -62,6 +62,9 @@ class TalvixWrapper final : public TalvixCallbacks {
   // Streams one encoded packet.
   bool send(char* data, int length);
   void setSeqNum(int seqNum);
+  // The recognition of the request (the command thread sets it before prepare).
+  void setGeneration(int generation);
+  int generation();
   // Ends the request; its final follows through the result thread.
   bool process();
   // Aborts the request. False when an asynchronous open runs: the instance
@@ -85,6 +88,8 @@ class TalvixWrapper final : public TalvixCallbacks {
   void setOpened(bool opened);
   void updateTimeStamp();
   void handleException(const std::exception& e, bool lastAttempt);
+  // The same for a failure that belongs to recognition `generation`.
+  void handleException(const std::exception& e, bool lastAttempt, int generation);
   std::string getAsrLatency();
 
   int instanceId() const { return mInstanceId; }
@@ -125,6 +130,7 @@ class TalvixWrapper final : public TalvixCallbacks {
   int mInstanceId;
   int mResultOrder = 0;
   int mStartSeqNum = 0;
+  int mGeneration = 0;  // under mOrderMutex
   std::time_t mOpenTime = 0;
   std::time_t mLatencyBase = 0;
   bool mOpened = false;
