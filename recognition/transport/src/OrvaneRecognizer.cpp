@@ -559,6 +559,13 @@ void OrvaneCmdHandler::start(Cmd* cmd) {
     r->retireFailedInstance();
     r->setState(IDLE);
   }
+  if (r->getState() == PREPARED || r->getState() == SENDING) {
+    // A start without a stop (from a listener callback, say): the request of
+    // the earlier recognition is left, and this one prepares its own on the
+    // open session.
+    TLOG(kHandlerTag, "start() leaves the request of an earlier recognition");
+    r->setState(OPENED);
+  }
   bool silentFailure = false;
   switch (r->getState()) {
     case IDLE:

@@ -198,7 +198,7 @@ void TalvixWrapper::setSeqNum(int seqNum) {
   mStartSeqNum = seqNum;
 }
 
-void TalvixWrapper::queueItem(const Map& result) {
+void TalvixWrapper::queueItem(const Map& result, int forGeneration) {
   int id;
   int order;
   int generation;
@@ -206,7 +206,7 @@ void TalvixWrapper::queueItem(const Map& result) {
     std::lock_guard<std::mutex> lock(mOrderMutex);
     id = mInstanceId;
     order = ++mResultOrder;
-    generation = mGeneration;
+    generation = forGeneration >= 0 ? forGeneration : mGeneration;
   }
   if (ASRResultThread* thread = resultThread())
     thread->addResponseToqueue(id, order, result, generation);
@@ -401,6 +401,10 @@ bool TalvixWrapper::send(char* data, int length) {
 
 bool TalvixWrapper::process() {
   if (!isOpened() || cancelled()) return false;
+  {
+    std::lock_guard<std::mutex> lock(mOrderMutex);
+    mAwaitingFinal.push_back(mGeneration);
+  }
   queueItem(Map());  // the end marker of this request
   try {
     mClient->Talvix_time_out(kTransportTimeOutMs);
@@ -589,7 +593,15 @@ void TalvixWrapper::resultASR(const std::string&, int, Map result) {
 
   if (isLast == "true") {
     delivered[zr9asr::RESULT_FRAME_COUNT] = frameCountOf(metadata);
-    queueItem(delivered);
+    int owner = -1;
+    {
+      std::lock_guard<std::mutex> lock(mOrderMutex);
+      if (!mAwaitingFinal.empty()) {
+        owner = mAwaitingFinal.front();
+        mAwaitingFinal.pop_front();
+      }
+    }
+    queueItem(delivered, owner);
     r->setAvailableInstance(this);
     return;
   }

@@ -24,6 +24,7 @@
 
 #include <condition_variable>
 #include <ctime>
+#include <deque>
 #include <exception>
 #include <map>
 #include <mutex>
@@ -123,14 +124,19 @@ class TalvixWrapper final : public TalvixCallbacks {
   bool cancelled();
   OrvaneRecognizer* recognizer();
   ASRResultThread* resultThread();
-  // Hands the result thread an item with the next order number.
-  void queueItem(const Map& result);
+  // Hands the result thread an item with the next order number, for
+  // recognition `generation` (-1: the current request's).
+  void queueItem(const Map& result, int generation = -1);
 
   Talvix* mClient = nullptr;
   int mInstanceId;
   int mResultOrder = 0;
   int mStartSeqNum = 0;
   int mGeneration = 0;  // under mOrderMutex
+  // Recognitions of the ended requests whose finals are still due, oldest
+  // first: a session answers its requests in order, so a final that comes
+  // after the next request began still belongs to its own.
+  std::deque<int> mAwaitingFinal;  // under mOrderMutex
   std::time_t mOpenTime = 0;
   std::time_t mLatencyBase = 0;
   bool mOpened = false;
