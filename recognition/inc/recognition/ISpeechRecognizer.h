@@ -15,7 +15,8 @@
 // otherwise. None of the operations reports an error: failures reach the
 // listener through onError. Callbacks arrive on the library's threads.
 // createSpeechRecognizerObject, setListener and destroy are called from one
-// thread at a time, never while another of them runs.//
+// thread at a time, never while another of them runs.
+//
 // Living inside a host: every operation (createSpeechRecognizerObject,
 // startListening, stopListening, cancelRecognition, destroy) may be called
 // from any thread, also from inside any listener callback, and returns at
