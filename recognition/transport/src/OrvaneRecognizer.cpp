@@ -139,7 +139,7 @@ void OrvaneRecognizer::tidy() {
 // ---- caller's thread -------------------------------------------------------------------
 
 void OrvaneRecognizer::startProcessingAudio(Config* config, int generation) {
-  {
+  if (mConfig != config) {  // only when a create replaced the settings
     std::lock_guard<std::mutex> lock(mCancelMutex);
     mConfig = config;
   }
