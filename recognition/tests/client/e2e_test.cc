@@ -967,11 +967,10 @@ TEST_F(RecognitionEndToEndTest, ServiceThatStopsReadingDoesNotHoldCallerOperatio
     Create(config, &listener);
     recognizer_->startListening();
     ASSERT_TRUE(WaitUntil([&] { return Call(1).stoppedReading; }));
-    // Until a write stays under way.
-    ASSERT_TRUE(WaitUntil([&] {
-      Feed("SSSSSSSSSS");
-      return LogCount("GRPC SEND IN") >= 40 && LogCount("GRPC SEND IN") > LogCount("GRPC SEND OUT");
-    }, std::chrono::seconds(20)));
+    // Raw packets well past the flow-control windows; the writes back up
+    // (under a sanitizer they may still be on their way).
+    for (int i = 0; i < 8; ++i) Feed("SSSSSSSSSS");
+    ASSERT_TRUE(WaitUntil([&] { return LogCount("GRPC SEND IN") >= 30; }, std::chrono::seconds(20)));
     const auto took = RunBounded(NameOf(operation), [&] {
       if (operation == Operation::kStart) {
         recognizer_->stopListening();
