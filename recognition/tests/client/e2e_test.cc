@@ -7,6 +7,7 @@
 #include <atomic>
 #include <ctime>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -120,8 +121,9 @@ class RecognitionEndToEndTest : public ::testing::Test {
     session_clock::setNowFunction(nullptr);
   }
 
-  void StartServer(const TestCertificate& cert) {
+  void StartServer(const TestCertificate& cert, int callWindowBytes = 0) {
     loopback_asr::ServerOptions options;
+    options.callWindowBytes = callWindowBytes;
     options.certPath = cert.certPath();
     options.keyPath = cert.keyPath();
     server_ = std::make_unique<LoopbackAsrServer>(options);
@@ -834,24 +836,33 @@ TEST_F(RecognitionEndToEndTest, CallerOperationsFromInsideEveryCallback) {
       }
       server_->SetDefaultPlan(SimplePlan("next", "0_to_10"));
       const Config config = MakeConfig(type, detection, 300);
-      std::atomic<bool> destroyed{false};
+      // The host guards its handle with a lock of its own: it never feeds an
+      // object that one of its callbacks has destroyed.
+      std::mutex host;
+      bool destroyed = false;
       listeners_.push_back(std::make_unique<ReentrantListener>(callback, [&, operation] {
         switch (operation) {
           case Operation::kStart: recognizer_->startListening(); break;
           case Operation::kStop: recognizer_->stopListening(); break;
           case Operation::kCancel: recognizer_->cancelRecognition(); break;
           case Operation::kCreateAndStart: createSpeechRecognizerObject(config)->startListening(); break;
-          case Operation::kDestroy:
+          case Operation::kDestroy: {
+            std::lock_guard<std::mutex> lock(host);
             recognizer_->destroy();
             destroyed = true;
             break;
+          }
         }
       }));
       auto& listener = static_cast<ReentrantListener&>(*listeners_.back());
       Create(config, &listener);
       const int exitsBefore = LogCount("_recognizer_threadrun_cb -> Thread Exit() -->");
       recognizer_->startListening();
-      Feed(feed);
+      for (auto& packet : test_audio::Packets(feed)) {
+        std::lock_guard<std::mutex> lock(host);
+        if (destroyed) break;
+        recognizer_->sendAudio(packet.data(), static_cast<unsigned>(packet.size()), false);
+      }
       if (callback == Callback::kFinal) recognizer_->stopListening();
       AwaitOrDie(std::string(NameOf(operation)) + " from " + NameOf(callback), [&] { return listener.returned(); });
       EXPECT_LT(listener.took(), 1000) << "milliseconds inside the callback";
@@ -860,7 +871,6 @@ TEST_F(RecognitionEndToEndTest, CallerOperationsFromInsideEveryCallback) {
         recognizer_ = nullptr;
         // The recognizer winds down by itself; nothing of it reaches the listener.
         ASSERT_TRUE(WaitUntil([&] { return LogCount("_recognizer_threadrun_cb -> Thread Exit() -->") > exitsBefore; }));
-        ASSERT_TRUE(destroyed.load());
         continue;
       }
       if (operation == Operation::kStop) {
@@ -955,7 +965,7 @@ TEST_F(RecognitionEndToEndTest, HandshakeNeverAnsweredDoesNotHoldCallerOperation
 TEST_F(RecognitionEndToEndTest, ServiceThatStopsReadingDoesNotHoldCallerOperations) {
   for (Operation operation : {Operation::kStart, Operation::kCancel, Operation::kDestroy}) {
     SCOPED_TRACE(NameOf(operation));
-    StartServer(*cert_);
+    StartServer(*cert_, 1024);
     dlog_testing::Clear();
     CallPlan deaf;
     deaf.At(Trigger::kInit).Ready().StopReading();
@@ -963,14 +973,15 @@ TEST_F(RecognitionEndToEndTest, ServiceThatStopsReadingDoesNotHoldCallerOperatio
     server_->SetDefaultPlan(SimplePlan("restarted", "0_to_10"));
     Listener& listener = NewListener();
     Config config = MakeConfig("stt.recognition.type.FREE");
-    config.setIsEncodingRequired(false);  // raw packets fill the windows sooner
+    config.setIsEncodingRequired(false);  // a raw packet is larger than the call's window
     Create(config, &listener);
     recognizer_->startListening();
     ASSERT_TRUE(WaitUntil([&] { return Call(1).stoppedReading; }));
-    // Raw packets well past the flow-control windows; the writes back up
-    // (under a sanitizer they may still be on their way).
-    for (int i = 0; i < 8; ++i) Feed("SSSSSSSSSS");
-    ASSERT_TRUE(WaitUntil([&] { return LogCount("GRPC SEND IN") >= 30; }, std::chrono::seconds(20)));
+    Feed("SS");
+    // The first packet's write has begun; it cannot end while the service
+    // reads nothing, as the packet does not fit the window.
+    ASSERT_TRUE(WaitUntil([&] { return LogCount("GRPC SEND IN") >= 1; }));
+    EXPECT_EQ(LogCount("writing to stream Done"), 0) << "the write went through";
     const auto took = RunBounded(NameOf(operation), [&] {
       if (operation == Operation::kStart) {
         recognizer_->stopListening();

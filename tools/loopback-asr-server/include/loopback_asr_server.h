@@ -116,6 +116,11 @@ struct ServerOptions {
   std::string keyPath;
   int port = 0;                        // 0: any free port
   std::chrono::seconds idleTimeout{120};  // stop after this long without a call; 0: never
+  // The flow-control window each call grants the client, in bytes, with no
+  // growth by bandwidth probing; 0 keeps gRPC's own (megabytes on loopback).
+  // A small one makes a call that stops reading stall the client's next
+  // write at once.
+  int callWindowBytes = 0;
 };
 
 class LoopbackAsrServer {

@@ -307,6 +307,10 @@ bool LoopbackAsrServer::Start(std::string* error) {
   builder.AddListeningPort("127.0.0.1:" + std::to_string(options_.port),
                            grpc::SslServerCredentials(ssl), &port_);
   builder.RegisterService(service_.get());
+  if (options_.callWindowBytes > 0) {
+    builder.AddChannelArgument(GRPC_ARG_HTTP2_STREAM_LOOKAHEAD_BYTES, options_.callWindowBytes);
+    builder.AddChannelArgument(GRPC_ARG_HTTP2_BDP_PROBE, 0);
+  }
   server_ = builder.BuildAndStart();
   if (!server_ || port_ == 0) {
     *error = "cannot listen on 127.0.0.1:" + std::to_string(options_.port);
