@@ -8,7 +8,8 @@
 //
 // Start, send and stop commands carry the recognition (generation) they
 // belong to: the handler drops a packet or a stop of a recognition that a
-// later start or a cancel has ended.
+// later start or a cancel has ended. A cancel carries the generation it
+// left behind: a start that follows it moves on from there.
 #ifndef ZR9ASR_CMDS_CMD_H
 #define ZR9ASR_CMDS_CMD_H
 
@@ -80,7 +81,7 @@ class StopCmd : public Cmd {
 
 class CancelCmd : public Cmd {
  public:
-  CancelCmd() : Cmd(6, true) {}
+  explicit CancelCmd(int left = 0) : Cmd(6, true) { generation = left; }
   void execute(CmdHandler* handler) override { handler->cancel(this); }
 };
 

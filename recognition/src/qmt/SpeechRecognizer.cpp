@@ -97,7 +97,7 @@ void SpeechRecognizer::cancelRecognition() {
   ASR_LOGW("cancel recognition called");
   if (mRecognizer != nullptr) {
     mRecognizer->abort();
-    mRecognizer->postCommand(new CancelCmd());
+    mRecognizer->postCommand(new CancelCmd(mRecognizer->generation()));
   }
   ASR_LOGW("cancel recognition complete");
 }

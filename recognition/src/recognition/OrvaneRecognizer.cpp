@@ -291,9 +291,14 @@ bool OrvaneRecognizer::quilloPrepare() {
   return current != nullptr && current->prepare(2);
 }
 
-bool OrvaneRecognizer::quilloSend(unsigned char* data, int len) {
+bool OrvaneRecognizer::quilloSend(int generation, unsigned char* data, int len) {
+  // The instance is taken before the check: a cancel or a start moves to the
+  // next recognition before it replaces the instances, so an instance taken
+  // while the packet's recognition runs is one of its own (at worst one that
+  // a cancel has just cut, which writes nothing).
   GrpcClientAsr* current = mCurInstance.load();
-  return current != nullptr && current->send(data, len);
+  if (current == nullptr || generation != Recognizer::generation()) return false;
+  return current->send(data, len);
 }
 
 bool OrvaneRecognizer::quilloProcess(bool, std::map<std::string, std::string> result) {
@@ -498,29 +503,33 @@ void OrvaneCmdHandler::send(Cmd* cmd) {
     ASR_LOGW("Ignoring::send");
     return;
   }
-  // The instance this packet goes to. A cancel on the caller's thread drops it,
+  // A cancel on the caller's thread drops the instance this packet goes to,
   // and a start that follows may already have made the next recognition's
-  // instances: this command then ends with its packet instead of ending,
-  // switching or opening instances of that recognition.
-  GrpcClientAsr* const instance = r->currentInstance();
+  // instances (and cleared the cancel flag): once the packet's recognition
+  // has ended, this command ends with its packet instead of ending,
+  // switching or opening instances of the next one.
   bool sent = false;
+  bool failed = false;
   if (packet->data == nullptr || packet->len <= 0) {
     // A packet that could not be encoded carries nothing to write; it is
     // skipped, and its speech status still counts.
     ASR_LOGE("send() empty packet %d skipped", packet->seqNum);
-  } else if (r->quilloSend(packet->data, packet->len)) {
+  } else if (r->quilloSend(cmd->generation, packet->data, packet->len)) {
     sent = true;
   } else {
+    failed = true;
+  }
+  if (r->isStale(cmd->generation, "rest of a send")) return;
+  if (failed) {
     r->setState(IDLE);
     return;
   }
-  if (r->currentInstance() != instance) return;
   if ((sent && r->speechTimeLimitExceeded()) || packet->status == SPEECH_END) {
     ASR_LOGW("quilloProcess::send");
     r->quilloProcess(false, std::map<std::string, std::string>());
-    if (r->checkIfCancelledCalledAlready()) return;
+    if (r->checkIfCancelledCalledAlready() || r->isStale(cmd->generation, "end point")) return;
     r->switchInstance();
-    if (r->checkIfCancelledCalledAlready()) return;
+    if (r->checkIfCancelledCalledAlready() || r->isStale(cmd->generation, "end point")) return;
     if (r->quilloOpen() && r->quilloPrepare()) {
       r->setState(PREPARED);
     } else {
@@ -551,6 +560,13 @@ void OrvaneCmdHandler::cancel(Cmd* cmd) {
   OrvaneRecognizer* r = mRecognizer;
   ASR_LOGW("cancel() called in state:[%d] ", static_cast<int>(r->getState()));
   ASR_LOGW("cancel() command obj %p ", static_cast<void*>(cmd));
+  if (cmd->generation != r->generation()) {
+    // A start followed the cancel: the instances, the state and the cancel
+    // flag are already the next recognition's.
+    ASR_LOGW("cancel() followed by a start: only housekeeping");
+    r->reapDroppedInstances();
+    return;
+  }
   r->clearCancelled();
   r->switchInstanceOnCancel();
   r->setState(IDLE);

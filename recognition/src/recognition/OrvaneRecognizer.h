@@ -89,7 +89,9 @@ class OrvaneRecognizer : public Recognizer, public ResultDelivery {
   bool speechTimeLimitExceeded();
   bool quilloOpen();
   bool quilloPrepare();
-  bool quilloSend(unsigned char* data, int len);
+  // Writes a packet of recognition `generation` to the current instance;
+  // false, writing nothing, once that recognition has ended.
+  bool quilloSend(int generation, unsigned char* data, int len);
   bool quilloProcess(bool unused, std::map<std::string, std::string> result);
   void quilloOpenAsync() {}
   void openNextInstance();

@@ -371,9 +371,14 @@ bool OrvaneRecognizer::talvixPrepare() {
   return current->prepare();
 }
 
-bool OrvaneRecognizer::talvixSend(unsigned char* data, int length) {
+bool OrvaneRecognizer::talvixSend(int generation, unsigned char* data, int length) {
+  // The instance is taken before the check: a cancel or a start moves to the
+  // next recognition before it replaces the instances, so an instance taken
+  // while the packet's recognition runs is one of its own (at worst one that
+  // a cancel has just dropped, which sends nothing).
   TalvixWrapper* current = currentInstance();
-  return current != nullptr && current->send(reinterpret_cast<char*>(data), length);
+  if (current == nullptr || generation != Recognizer::generation()) return false;
+  return current->send(reinterpret_cast<char*>(data), length);
 }
 
 bool OrvaneRecognizer::talvixProcess() {
@@ -616,16 +621,23 @@ void OrvaneCmdHandler::send(Cmd* cmd) {
     r->setSeqNum(packet->seqNum);
     r->setState(SENDING);
   }
-  if (!r->talvixSend(packet->data, packet->len)) {
+  const bool sent = r->talvixSend(cmd->generation, packet->data, packet->len);
+  // A cancel on the caller's thread drops the instance this packet went to,
+  // and a start that follows may already have made the next recognition's
+  // instances (and cleared the cancel flag): once the packet's recognition
+  // has ended, this command ends with its packet instead of ending,
+  // switching or opening instances of the next one.
+  if (r->isStale(cmd->generation, "rest of a send")) return;
+  if (!sent) {
     r->setState(IDLE);
     return;
   }
   if (!r->speechTimeLimitExceeded() && packet->status != SPEECH_END) return;
   TLOG(kHandlerTag, "talvixProcess::send");
   r->talvixProcess();
-  if (r->checkIfCancelledCalledAlready()) return;
+  if (r->checkIfCancelledCalledAlready() || r->isStale(cmd->generation, "end point")) return;
   r->switchInstance();
-  if (r->checkIfCancelledCalledAlready()) return;
+  if (r->checkIfCancelledCalledAlready() || r->isStale(cmd->generation, "end point")) return;
   if (!r->talvixOpen() || !r->talvixPrepare()) {
     r->setState(IDLE);
     return;
@@ -650,11 +662,18 @@ void OrvaneCmdHandler::stop(Cmd* cmd) {
   }
 }
 
-void OrvaneCmdHandler::cancel(Cmd*) {
+void OrvaneCmdHandler::cancel(Cmd* cmd) {
   OrvaneRecognizer* r = mRecognizer;
   TLOG(kHandlerTag, "cancel() called in state:[%d] ", static_cast<int>(r->getState()));
-  r->clearCancelled();
   r->takeTransportFailure();  // a cancelled request's error is settled by the cancel
+  if (cmd->generation != r->generation()) {
+    // A start followed the cancel: the instances, the state and the cancel
+    // flag are already the next recognition's.
+    TLOG(kHandlerTag, "cancel() followed by a start: only housekeeping");
+    r->tidy();
+    return;
+  }
+  r->clearCancelled();
   r->switchInstanceOnCancel();
   r->setState(IDLE);
   r->tidy();

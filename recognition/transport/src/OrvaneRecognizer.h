@@ -93,7 +93,9 @@ class OrvaneRecognizer : public Recognizer {
   // it failed without a transport error having reached the listener.
   bool talvixOpen(bool* silentFailure = nullptr);
   bool talvixPrepare();
-  bool talvixSend(unsigned char* data, int length);
+  // Streams a packet of recognition `generation` on the current instance;
+  // false, sending nothing, once that recognition has ended.
+  bool talvixSend(int generation, unsigned char* data, int length);
   bool talvixProcess();
   void talvixOpenAsync();
   bool speechTimeLimitExceeded();

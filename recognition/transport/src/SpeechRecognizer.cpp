@@ -91,7 +91,7 @@ void SpeechRecognizer::cancelRecognition() {
   SHL_Log::shl_log_print(SHL_LOG_INFO, "ASR::SpeechRecognizercheck", "cancel recognition called");
   if (mRecognizer == nullptr) return;
   mRecognizer->abort();
-  mRecognizer->postCommand(new CancelCmd());
+  mRecognizer->postCommand(new CancelCmd(mRecognizer->generation()));
 }
 
 void SpeechRecognizer::sendAudio(unsigned char* data, unsigned int length, bool flag) {

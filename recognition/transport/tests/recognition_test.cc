@@ -741,17 +741,14 @@ TEST_F(TransportTest, CallerOperationsFromInsideEveryCallback) {
       }
       InstallPeer(turns);
       const Config config = MakeConfig(type);
-      std::atomic<bool> destroyed{false};
+      destroyedByCallback_ = false;
       ReentrantListener listener(false, kind, [&, operation] {
         switch (operation) {
           case Operation::kStart: recognizer_->startListening(); break;
           case Operation::kStop: recognizer_->stopListening(); break;
           case Operation::kCancel: recognizer_->cancelRecognition(); break;
           case Operation::kCreateAndStart: createSpeechRecognizerObject(config)->startListening(); break;
-          case Operation::kDestroy:
-            recognizer_->destroy();
-            destroyed = true;
-            break;
+          case Operation::kDestroy: DestroyFromCallback(); break;
         }
       });
       recognizer_ = createSpeechRecognizerObject(config);
@@ -763,7 +760,6 @@ TEST_F(TransportTest, CallerOperationsFromInsideEveryCallback) {
       EXPECT_LT(listener.took(), 1000) << "milliseconds inside the callback";
       if (operation == Operation::kDestroy) {
         recognizer_ = nullptr;
-        ASSERT_TRUE(destroyed.load());
         ASSERT_TRUE(Eventually([] { return talvix_testing::LiveClients() == 0; }));
         continue;
       }
