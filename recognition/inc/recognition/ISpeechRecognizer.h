@@ -15,7 +15,8 @@
 // otherwise. None of the operations reports an error: failures reach the
 // listener through onError. Callbacks arrive on the library's threads.
 // createSpeechRecognizerObject, setListener and destroy are called from one
-// thread at a time, never while another of them runs.
+// thread at a time, never while another of them runs, and nothing uses the
+// object once destroy was called.
 //
 // Living inside a host: every operation (createSpeechRecognizerObject,
 // startListening, stopListening, cancelRecognition, destroy) may be called

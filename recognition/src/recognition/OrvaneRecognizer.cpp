@@ -197,10 +197,8 @@ bool OrvaneRecognizer::currentInstanceUsed() {
 }
 
 void OrvaneRecognizer::freshInstances() {
-  GrpcClientAsr* current = mCurInstance.exchange(nullptr);
-  GrpcClientAsr* next = mNextInstance.exchange(nullptr);
-  (void)current;
-  (void)next;
+  mCurInstance.store(nullptr);
+  mNextInstance.store(nullptr);
   std::vector<GrpcClientAsr*> retired;
   {
     std::lock_guard<std::mutex> lock(mInstanceMutex);
