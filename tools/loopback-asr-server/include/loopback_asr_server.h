@@ -71,7 +71,8 @@ class CallPlan {
   // cancel (or the server's shutdown) ends it.
   CallPlan& Hang();
   // From here on reads nothing more (the client's writes back up once the
-  // flow-control windows are full) until the client cancels the call.
+  // flow-control windows are full: see ServerOptions::callWindowBytes) until
+  // the client cancels the call.
   CallPlan& StopReading();
   // Holds the steps after this one back until the server's ReleaseHeld()
   // (or the client's cancel): e.g. a final held back after the end flag.
