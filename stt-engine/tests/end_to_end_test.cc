@@ -12,8 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include "bounded.h"
 #include "loopback_asr_server.h"
 #include "message_port_testing.h"
+#include "silent_listener.h"
 #include "stt_engine.h"
 #include "stte_testing.h"
 #include "test_certificate.h"
@@ -230,6 +232,37 @@ TEST_F(EngineEndToEndTest, CancelEndsTheCallWithoutAFinal) {
   const auto notices = message_port_testing::Sent();
   ASSERT_EQ(2u, notices.size());
   EXPECT_EQ("start", notices[1].entries.at("command"));
+}
+
+
+// A recognition service that accepts the connection but never answers the
+// TLS handshake: start, cancel and deinitialize return at once, and the
+// engine goes on serving (a fresh engine recognizes with the working service).
+TEST_F(EngineEndToEndTest, HandshakeNeverAnsweredDoesNotBlockTheMainLoop) {
+  loopback_asr::SilentListener silent("127.0.0.2", server_->port());
+  std::string error;
+  ASSERT_TRUE(silent.Start(&error)) << error;
+  ASSERT_EQ(0, zr9asr_set_private_data("server", "127.0.0.2"));
+  int user_data = kUserData;
+  auto start = [&] { EXPECT_EQ(0, engine_->start("en_US", kType, "client.app", "", &user_data)); };
+  EXPECT_LT(RunBounded("zr9asr_start", start).count(), 1000);
+  FeedFile(WriteTonePcm(pcm_path_, 3));
+  AwaitOrDie("a connection to the silent service", [&] { return silent.accepted() >= 1; });
+  EXPECT_LT(RunBounded("zr9asr_cancel", [&] { EXPECT_EQ(0, engine_->cancel()); }).count(), 1000);
+  EXPECT_LT(RunBounded("zr9asr_start again", start).count(), 1000);
+  FeedFile(WriteTonePcm(pcm_path_, 3));
+  AwaitOrDie("a second connection", [&] { return silent.accepted() >= 2; });
+  EXPECT_LT(RunBounded("zr9asr_stop", [&] { EXPECT_EQ(0, engine_->stop()); }).count(), 1000);
+  EXPECT_LT(RunBounded("zr9asr_finalize", [&] { EXPECT_EQ(0, engine_->deinitialize()); }).count(), 1000);
+
+  // The engine keeps serving: initialized again (no server override), it
+  // recognizes with the working service.
+  ASSERT_EQ(0, engine_->initialize());
+  ASSERT_EQ(0, engine_->start("en_US", kType, "client.app", "", &user_data));
+  FeedFile(WriteTonePcm(pcm_path_, 10));
+  ASSERT_EQ(0, engine_->stop());
+  ASSERT_TRUE(stte_testing::WaitUntil(HasFinal, seconds(20)));
+  EXPECT_EQ(silent.accepted(), 2);
 }
 
 }  // namespace

@@ -8,7 +8,9 @@
  * `TalvixCallbacks` object, on a delivery thread that belongs to the `Talvix`
  * object (one thread per object), concurrently with the caller's calls.
  * Talvix_cancel and Talvix_close drop every callback that is queued and not
- * yet delivered, and every callback produced until the next open or prepare.
+ * yet delivered, and every callback produced until the next open or prepare;
+ * a call of the same object that is under way on another thread ends at once
+ * with TalvixError(kCancelled).
  * Failures are thrown as exceptions derived from std::exception
  * (`TalvixError`).
  *
@@ -79,6 +81,7 @@ class TalvixError : public std::runtime_error {
   static constexpr int kFailed = 1;     // the peer refused or failed the call
   static constexpr int kNotOpen = 2;    // a request call without an open session
   static constexpr int kTimedOut = 3;   // the call ran past its time-out
+  static constexpr int kCancelled = 4;  // a cancel or close of the object ended the call
 
   TalvixError(int code, const std::string& text) : std::runtime_error(text), code_(code) {}
   int code() const { return code_; }

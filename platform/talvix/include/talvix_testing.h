@@ -96,8 +96,9 @@ void SetPeer(Talvix& object, std::shared_ptr<Peer> peer);
 // Operations of the transport, as recorded and as faults are scripted.
 enum class Op { kEnableLog, kTimeOut, kOpen, kPrepare, kSend, kProcess, kCancel, kClose };
 
-// One scripted fault. A stalled call waits until ReleaseStalls(); then, or at
-// once when not stalled, it throws TalvixError(kFailed, text) when `fail` is
+// One scripted fault. A stalled call waits until ReleaseStalls() (or until
+// the object is cancelled or closed: the call then throws
+// TalvixError(kCancelled)); then, or at once when not stalled, it throws TalvixError(kFailed, text) when `fail` is
 // set, answers an open with nothing (no peer call, `out` untouched) when
 // `emptyOpen` is set, and otherwise goes on to the peer as usual.
 struct Fault {

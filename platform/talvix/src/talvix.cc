@@ -62,8 +62,10 @@ Registry& registry() {
   return r;
 }
 
-// Takes the next scripted fault of `op` and, when it stalls, waits for a release.
-Fault TakeFault(Op op) {
+// Takes the next scripted fault of `op` and, when it stalls, waits for a
+// release, or for a cancel or close of the object (`*interrupts` grows),
+// which ends the call with TalvixError(kCancelled).
+Fault TakeFault(Op op, const unsigned long* interrupts) {
   Registry& r = registry();
   std::unique_lock<std::mutex> lock(r.mutex);
   Fault fault;
@@ -76,10 +78,12 @@ Fault TakeFault(Op op) {
   it->second.pop_front();
   if (fault.stall) {
     const unsigned long generation = r.releaseGeneration;
+    const unsigned long seen = *interrupts;
     ++r.stalled[op];
     r.changed.notify_all();
-    r.changed.wait(lock, [&] { return r.releaseGeneration != generation; });
+    r.changed.wait(lock, [&] { return r.releaseGeneration != generation || *interrupts != seen; });
     --r.stalled[op];
+    if (*interrupts != seen) throw TalvixError(TalvixError::kCancelled, "talvix: call cancelled");
   }
   return fault;
 }
@@ -118,6 +122,15 @@ struct Core : talvix_testing::Delivery {
   int timeOutMs = 0;
   std::shared_ptr<Peer> peer;
   std::thread thread;
+  unsigned long interrupts = 0;  // cancels and closes so far; under the registry's mutex
+
+  // A cancel or close ends a call of this object that is under way.
+  void Interrupt() {
+    Registry& r = registry();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    ++interrupts;
+    r.changed.notify_all();
+  }
 
   const ClientInfo& Client() const override { return info; }
   int TimeOutMs() const override {
@@ -252,7 +265,7 @@ void Forward(Core& core, Op op, Call call, Body body) {
   call.op = op;
   const auto place = Record(call);
   try {
-    const Fault fault = TakeFault(op);
+    const Fault fault = TakeFault(op, &core.interrupts);
     if (fault.fail) throw TalvixError(TalvixError::kFailed, fault.text);
     if (!fault.emptyOpen) body(call);
   } catch (...) {
@@ -345,6 +358,7 @@ void Talvix::Talvix_process(Map body) {
 
 void Talvix::Talvix_cancel() {
   Core& core = *state_->core;
+  core.Interrupt();
   Forward(core, Op::kCancel, Call(), [&](Call&) {
     core.SetAccepting(false);
     core.PeerFor(0)->Cancel(core);
@@ -353,6 +367,7 @@ void Talvix::Talvix_cancel() {
 
 void Talvix::Talvix_close() {
   Core& core = *state_->core;
+  core.Interrupt();
   Forward(core, Op::kClose, Call(), [&](Call&) {
     core.SetAccepting(false);
     core.PeerFor(0)->Close(core);

@@ -5,6 +5,11 @@
 // thread posts one SendCmd per audio packet and a StopCmd behind the last
 // one. The command thread runs them one at a time through the installed
 // CmdHandler and deletes each after it ran.
+//
+// Start, send and stop commands carry the recognition (generation) they
+// belong to: the handler drops a packet or a stop of a recognition that a
+// later start or a cancel has ended. A cancel carries the generation it
+// left behind: a start that follows it moves on from there.
 #ifndef ZR9ASR_CMDS_CMD_H
 #define ZR9ASR_CMDS_CMD_H
 
@@ -31,6 +36,8 @@ class Cmd {
   const int type;
   // When true, posting the command first empties the command and audio queues.
   const bool clearQueues;
+  // The recognition the command belongs to (0: none in particular).
+  int generation = 0;
 };
 
 class CmdHandler {
@@ -42,11 +49,13 @@ class CmdHandler {
   virtual void send(Cmd*) {}
   virtual void cancel(Cmd*) {}
   virtual void destroy(Cmd*) {}
+  // Housekeeping between commands (TidyCmd).
+  virtual void tidy(Cmd*) {}
 };
 
 class StartCmd : public Cmd {
  public:
-  StartCmd() : Cmd(0, false) {}
+  explicit StartCmd(int recognition = 0) : Cmd(0, false) { generation = recognition; }
   void execute(CmdHandler* handler) override { handler->start(this); }
 };
 
@@ -66,13 +75,13 @@ class SendCmd : public Cmd {
 
 class StopCmd : public Cmd {
  public:
-  StopCmd() : Cmd(5, false) {}
+  explicit StopCmd(int recognition = 0) : Cmd(5, false) { generation = recognition; }
   void execute(CmdHandler* handler) override { handler->stop(this); }
 };
 
 class CancelCmd : public Cmd {
  public:
-  CancelCmd() : Cmd(6, true) {}
+  explicit CancelCmd(int left = 0) : Cmd(6, true) { generation = left; }
   void execute(CmdHandler* handler) override { handler->cancel(this); }
 };
 
@@ -80,6 +89,14 @@ class DestroyCmd : public Cmd {
  public:
   DestroyCmd() : Cmd(7, true) {}
   void execute(CmdHandler* handler) override { handler->destroy(this); }
+};
+
+// Wakes the command thread for its housekeeping: sessions and settings that
+// a caller's operation let go of are released there, between commands.
+class TidyCmd : public Cmd {
+ public:
+  TidyCmd() : Cmd(8, false) {}
+  void execute(CmdHandler* handler) override { handler->tidy(this); }
 };
 
 #endif  // ZR9ASR_CMDS_CMD_H

@@ -15,7 +15,19 @@
 // otherwise. None of the operations reports an error: failures reach the
 // listener through onError. Callbacks arrive on the library's threads.
 // createSpeechRecognizerObject, setListener and destroy are called from one
-// thread at a time, never while another operation runs.
+// thread at a time, never while another of them runs, and nothing uses the
+// object once destroy was called.
+//
+// Living inside a host: every operation (createSpeechRecognizerObject,
+// startListening, stopListening, cancelRecognition, destroy) may be called
+// from any thread, also from inside any listener callback, and returns at
+// once whatever the service or transport does; destroy never waits on a
+// network call (from inside a callback it returns at once and the recognizer
+// winds down by itself). Results, partials and errors reach the listener
+// only for the recognition they belong to: those of an ended recognition
+// that come after the next start, or after a cancel, are dropped with one
+// trace line, and a cancel brings no onError. A start without a new object
+// after a stop or an error runs the new recognition on a call of its own.
 #ifndef ZR9ASR_RECOGNITION_ISPEECHRECOGNIZER_H
 #define ZR9ASR_RECOGNITION_ISPEECHRECOGNIZER_H
 

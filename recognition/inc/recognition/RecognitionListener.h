@@ -7,6 +7,10 @@
 // onResults (map) and onError. Result maps carry the keys "utterance",
 // "utterancetoken", "itn" (word timings, "start_to_end" pairs) and
 // "startSeqNum".
+//
+// Callbacks are raised without any lock of the library held: a callback may
+// call any operation of the recognizer (ISpeechRecognizer.h), which returns
+// at once. A callback that blocks holds up only its own thread's work.
 #ifndef ZR9ASR_RECOGNITION_RECOGNITIONLISTENER_H
 #define ZR9ASR_RECOGNITION_RECOGNITIONLISTENER_H
 

@@ -1,7 +1,9 @@
 #include "AudioProcessor.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <string>
 
 #include "AsrLog.h"
@@ -10,11 +12,37 @@
 #include "Recognizer.h"
 #include "SpeechDetector.h"
 
-AudioProcessor::AudioProcessor(AudioProcessorConfig config, Recognizer* recognizer)
-    : mConfig(config), mRecognizer(recognizer) {
+namespace {
+
+// The process's speech detector is held by one audio thread at a time.
+std::mutex gDetectorMutex;
+std::condition_variable gDetectorFree;
+bool gDetectorTaken = false;
+
+}  // namespace
+
+AudioProcessor::AudioProcessor(AudioProcessorConfig config, Recognizer* recognizer, int generation)
+    : mConfig(config), mRecognizer(recognizer), mGeneration(generation) {
   if (mConfig.encoding) mEncoder = new Encoder(mConfig.samplingRate, 1);
+}
+
+void AudioProcessor::takeDetector() {
+  {
+    std::unique_lock<std::mutex> lock(gDetectorMutex);
+    gDetectorFree.wait(lock, [] { return !gDetectorTaken; });
+    gDetectorTaken = true;
+  }
   if (mConfig.noiseSeparation) SpeechDetector::getInstance()->initNSandDRC(1, mConfig.samplingRate);
   if (mConfig.speechDetection) SpeechDetector::getInstance()->initEPD(1, mConfig.samplingRate);
+}
+
+void AudioProcessor::giveBackDetector() {
+  SpeechDetector::getInstance()->destroy();
+  {
+    std::lock_guard<std::mutex> lock(gDetectorMutex);
+    gDetectorTaken = false;
+  }
+  gDetectorFree.notify_all();
 }
 
 AudioProcessor::~AudioProcessor() {
@@ -39,22 +67,21 @@ void AudioProcessor::completeaudioprocessing() {
   if (mStopInvoked.load()) return;
   mStopInvoked.store(true);
   mRunning.store(false);
-  mRecognizer->setAudioEnd(true);
+  if (mInput) mInput->end(false);
 }
 
 void AudioProcessor::exit() {
   mStopInvoked.store(false);
   mRunning.store(false);
   SD_LOGW("AudioProcessor::exit() signal the thread for kill");
-  mRecognizer->setAudioEnd(true);
-  mRecognizer->waitForAudioThreadEnd();
-  SD_LOGW("AudioProcessor::exit() thread killed");
+  if (mInput) mInput->end(false);
 }
 
 void AudioProcessor::run(AudioProcessor* self) {
   SD_LOGW("AudioProcessor run started");
+  self->takeDetector();
   for (;;) {
-    if (!self->mRunning.load() && self->mPending == nullptr && !self->mRecognizer->hasQueuedAudio())
+    if (!self->mRunning.load() && self->mPending == nullptr && !self->mInput->hasQueued())
       break;
     SD_LOGW("AudioProcessor run loop");
     unsigned char* packet = new unsigned char[kPacketBytes]();
@@ -76,7 +103,7 @@ size_t AudioProcessor::gather(unsigned char* packet) {
   size_t filled = 0;
   while (filled < static_cast<size_t>(kPacketBytes)) {
     if (mPending == nullptr) {
-      AudioBufferNode* node = mRecognizer->readAudioBuffer();
+      AudioBufferNode* node = mInput->read();
       if (node == nullptr) break;  // the input has ended
       if (node->size > static_cast<unsigned int>(kPacketBytes)) {
         SD_LOGE("ERROR:bufsize is over than MINIMUM_AUDIO_BUFFER_TOSEND");
@@ -112,7 +139,7 @@ int AudioProcessor::decideSpeechStatus(short* samples) {
     if (mSpeechTotal <= speechThreshold) {
       status = SPEECH_START;
       SD_LOGW("SPEECH_START");
-      mRecognizer->notifyStartOfSpeech();
+      mRecognizer->notifyStartOfSpeech(mGeneration);
     } else {
       SD_LOGW("SPEECH");
     }
@@ -138,7 +165,7 @@ int AudioProcessor::decideSpeechStatus(short* samples) {
   } else if (!mStopInvoked.load()) {
     status = SPEECH_END;
     SD_LOGW(" Speech Detection Result getEPDThresholdDuration():=  SPEECH_END ");
-    mRecognizer->notifyEndOfSpeech();
+    mRecognizer->notifyEndOfSpeech(mGeneration);
     mSpeechTotal = 0;
   } else {
     status = NONE;
@@ -150,6 +177,7 @@ int AudioProcessor::decideSpeechStatus(short* samples) {
 void AudioProcessor::processPacket(unsigned char* packet) {
   ++mPacketCounter;
   SendCmd* cmd = new SendCmd(SPEECH, mPacketCounter, nullptr, 0);
+  cmd->generation = mGeneration;
   mPacketPosted = true;
   // The bytes are worked on as 16-bit samples in a copy of their own (the
   // byte buffer holds no short objects); the command gets what came out.
@@ -183,11 +211,11 @@ void AudioProcessor::processPacket(unsigned char* packet) {
 
 void AudioProcessor::finish() {
   if (mEncoder != nullptr) mEncoder->shutdown();
-  SpeechDetector::getInstance()->destroy();
+  giveBackDetector();
   delete mEncoder;
   mEncoder = nullptr;
-  mRecognizer->setAudioEnd(false);
-  if (mStopInvoked.load()) mRecognizer->postCommand(new StopCmd());
+  mInput->end(true);
+  if (mStopInvoked.load()) mRecognizer->postCommand(new StopCmd(mGeneration));
   SD_LOGW("AudioProcessor thread exiting");
   Recognizer* recognizer = mRecognizer;
   recognizer->audioThreadEnded(this);

@@ -6,15 +6,20 @@
 // packet when nothing was posted), releases the encoder and the detector
 // and, after a stop, posts a StopCmd behind the last packet.
 //
-// The recognizer starts one processor per recognition; its thread frees the
-// processor as it ends.
+// The recognizer starts one processor per recognition, on an input of its
+// own; its thread frees the processor as it ends. The speech detector is one
+// per process: an audio thread sets it up only once the previous one has
+// released it, so a new recognition's thread may start while an ended one
+// still drains its input.
 #ifndef ZR9ASR_AUDIO_AUDIOPROCESSOR_H
 #define ZR9ASR_AUDIO_AUDIOPROCESSOR_H
 
 #include <atomic>
 #include <cstddef>
+#include <memory>
 
 struct AudioBufferNode;
+class AudioInput;
 class Encoder;
 class Recognizer;
 
@@ -37,9 +42,10 @@ class AudioProcessor {
   static constexpr int kPacketBytes = 3200;
   static constexpr int kPacketSamples = 1600;
 
-  // Sets up the encoder (encoding on) and the speech detector (noise
-  // separation, speech detection on).
-  AudioProcessor(AudioProcessorConfig config, Recognizer* recognizer);
+  // Sets up the encoder (encoding on); its thread sets up the speech
+  // detector (noise separation, speech detection on). Packets, stops and
+  // speech events carry `generation`, the recognition's.
+  AudioProcessor(AudioProcessorConfig config, Recognizer* recognizer, int generation = 0);
   ~AudioProcessor();
   AudioProcessor(const AudioProcessor&) = delete;
   AudioProcessor& operator=(const AudioProcessor&) = delete;
@@ -51,10 +57,13 @@ class AudioProcessor {
   // A second call does nothing. Called under the recognizer's hand-over lock.
   void completeaudioprocessing();
   // Input ended by a cancel, an error or destruction: the thread drains the
-  // queue and posts no StopCmd; returns once the thread has ended. Called
-  // through Recognizer::exitAudio, which keeps the processor alive until
-  // this returns. Never on the audio thread itself.
+  // queue and posts no StopCmd. Does not wait (it may run on the audio thread
+  // itself, from a listener callback); Recognizer::exitAudio waits. Called
+  // under the recognizer's hand-over lock, which keeps the processor alive.
   void exit();
+  // The input this processor reads (the recognizer sets it before the thread starts).
+  void setInput(std::shared_ptr<AudioInput> input) { mInput = std::move(input); }
+  int generation() const { return mGeneration; }
 
   // True until completeaudioprocessing or exit.
   bool isRunning() const { return mRunning.load(); }
@@ -69,8 +78,14 @@ class AudioProcessor {
   void processPacket(unsigned char* packet);
   void finish();
 
+  // Waits for, then takes, the process's speech detector; gives it back.
+  void takeDetector();
+  void giveBackDetector();
+
   const AudioProcessorConfig mConfig;
   Recognizer* const mRecognizer;
+  const int mGeneration;
+  std::shared_ptr<AudioInput> mInput;
   Encoder* mEncoder = nullptr;
   int mSilenceTotal = 0;
   int mSpeechTotal = 0;

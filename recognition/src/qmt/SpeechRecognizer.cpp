@@ -5,6 +5,7 @@
 
 #include "AsrLog.h"
 #include "AsrResponseHandler.h"
+#include "ListenerCall.h"
 #include "OrvaneRecognizer.h"
 
 SpeechRecognizer* SpeechRecognizer::mSpRecognizer = nullptr;
@@ -35,7 +36,7 @@ SpeechRecognizer* SpeechRecognizer::createSpeechRecognizer(Config* config) {
   if (self->mRecognizer != nullptr) {
     self->mRecognizer->DeleteAllInstances();
     ASR_LOGW("Deleting previous mRecognizer Instance");
-    self->endInnerRecognizer();
+    self->endInnerRecognizer(false);
   }
   delete self->mConfig;
   self->mConfig = config->copy();
@@ -71,8 +72,10 @@ void SpeechRecognizer::startListening() {
     return;
   }
   ASR_LOGW("mRecognizer!=NULL proceeding and obj address is %p", static_cast<void*>(mRecognizer));
-  mRecognizer->startProcessingAudio(mConfig);
-  mRecognizer->postCommand(new StartCmd());
+  const int generation = mRecognizer->beginGeneration();
+  mRecognizer->startProcessingAudio(mConfig, generation);
+  mRecognizer->postCommand(new StartCmd(generation));
+  mRecognizer->beginAudio();
 }
 
 void SpeechRecognizer::sendAudio(unsigned char* data, unsigned int length, bool flag) {
@@ -94,22 +97,46 @@ void SpeechRecognizer::cancelRecognition() {
   ASR_LOGW("cancel recognition called");
   if (mRecognizer != nullptr) {
     mRecognizer->abort();
-    mRecognizer->postCommand(new CancelCmd());
+    mRecognizer->postCommand(new CancelCmd(mRecognizer->generation()));
   }
   ASR_LOGW("cancel recognition complete");
 }
 
-void SpeechRecognizer::endInnerRecognizer() {
+void SpeechRecognizer::endInnerRecognizer(bool destroying) {
   OrvaneRecognizer* inner = mRecognizer;
   mRecognizer = nullptr;
+  // Nothing of the recognizer reaches the listener any more, and every call
+  // is cut, so its command thread ends without waiting for the network.
+  inner->endGeneration();
+  inner->interruptCalls();
   std::thread commandThread = inner->releaseCommandThread();
   const bool started = inner->commandThreadStarted();
+  // Inside a listener callback this thread is one of the recognizer's: it
+  // must not wait for the command thread, which waits for it. The recognizer
+  // then winds down by itself and keeps what it still reads.
+  const bool handOver = started && zr9asr::insideListenerCall();
+  if (handOver) {
+    inner->setResponseHandler(nullptr);
+    if (destroying) {
+      mResponseHandler->setListener(nullptr);
+      inner->adopt(mConfig, mResponseHandler);
+      mResponseHandler = nullptr;
+    } else {
+      inner->adopt(mConfig, nullptr);
+    }
+    mConfig = nullptr;
+  }
   inner->postCommand(new DestroyCmd());
   ASR_LOGW("ASR::SpeechRecognizer()::destroy waiting for thread join");
   if (!started) {
     // Without a command thread nothing would execute the DestroyCmd.
     inner->shutdown();
     delete inner;
+    return;
+  }
+  if (handOver) {
+    ASR_LOGW("ASR::SpeechRecognizer()::destroy inside a callback: the recognizer ends by itself");
+    commandThread.detach();
     return;
   }
   try {
@@ -121,7 +148,7 @@ void SpeechRecognizer::endInnerRecognizer() {
 
 void SpeechRecognizer::destroy() {
   ASR_LOGW("destroy called");
-  if (mRecognizer != nullptr) endInnerRecognizer();
+  if (mRecognizer != nullptr) endInnerRecognizer(true);
   ASR_LOGW("ASR::SpeechRecognizer()::destroy mRecognizer thread deleted ");
   mRecognizer = nullptr;
   if (mSpRecognizer == this) mSpRecognizer = nullptr;

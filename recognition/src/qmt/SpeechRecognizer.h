@@ -29,9 +29,11 @@ class SpeechRecognizer : public ISpeechRecognizer {
   OrvaneRecognizer* innerRecognizer() const { return mRecognizer; }
 
  private:
-  // Posts a DestroyCmd to the inner recognizer and waits for its command
-  // thread, which deletes it.
-  void endInnerRecognizer();
+  // Cuts the inner recognizer's calls, posts it a DestroyCmd and waits for
+  // its command thread, which deletes it; inside a listener callback it
+  // hands the recognizer the settings (and, when `destroying`, the response
+  // handler) and lets it end by itself instead.
+  void endInnerRecognizer(bool destroying);
 
   Config* mConfig;
   OrvaneRecognizer* mRecognizer;

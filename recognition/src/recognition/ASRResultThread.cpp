@@ -38,14 +38,18 @@ void ASRResultThread::start() {
   }
 }
 
-void ASRResultThread::addResponseToqueue(int sessionId, int order, ResultMap result) {
+void ASRResultThread::addResponseToqueue(int sessionId, int order, ResultMap result,
+                                         int generation) {
   ASR_LOGW(" ASRResultThread::addResponseToqueue() begin id-%d, Order-%d", sessionId, order);
   {
     std::lock_guard<std::mutex> lock(mMutex);
-    if (mRunning) {
+    // Checked under the mutex: a start moves to its generation before it
+    // empties the queue, so no item of an ended recognition stays queued.
+    if (mRunning && (mRecognizer == nullptr ||
+                     !mRecognizer->isStaleRecognition(generation, "queued result"))) {
       const bool endMarker = result.empty();
       if (endMarker) mEndedSessions.insert(sessionId);
-      mQueue.push_back(new QueueItems{sessionId, order, std::move(result)});
+      mQueue.push_back(new QueueItems{sessionId, order, std::move(result), generation});
       std::push_heap(mQueue.begin(), mQueue.end(), CmpASRresultPtrs());
       // Every hand-over wakes the thread: a final can arrive before or after
       // its instance's end marker, and in any order number, and none may wait
@@ -104,7 +108,9 @@ void ASRResultThread::removeAt(size_t index) {
   std::make_heap(mQueue.begin(), mQueue.end(), CmpASRresultPtrs());
 }
 
-void ASRResultThread::deliver(const QueueItems& item) {
+std::vector<ASRResultThread::Delivery> ASRResultThread::deliver(const QueueItems& item) {
+  std::vector<Delivery> out;
+  const int g = item.generation;
   ASR_LOGW(" Thread running Queue not empty ");
   ASR_LOGW("ASR result is not empty");
   ResultMap r = item.result;
@@ -118,7 +124,7 @@ void ASRResultThread::deliver(const QueueItems& item) {
   if (item.sessionId == mRecognizer->stoppedSessionId()) {
     if (mode == 2) {
       ASR_LOGW("notifyResult ()");
-      mRecognizer->notifyResult(r);
+      out.push_back({true, g, r});
     } else {
       for (const auto& entry : r) {
         ASR_LOGW("asr1 %s - %s", entry.first.c_str(), entry.second.c_str());
@@ -130,19 +136,20 @@ void ASRResultThread::deliver(const QueueItems& item) {
         ASR_LOGW("asr3 %s - %s", entry.first.c_str(), joined.c_str());
       }
       ASR_LOGW("NON- SENTENCE notifyResult ()");
-      mRecognizer->notifyResult(mMultiSessionResult);
+      out.push_back({true, g, mMultiSessionResult});
       mMultiSessionResult.clear();
     }
   } else if (mode == 2) {
-    mRecognizer->notifyPartialResult(r);
+    out.push_back({false, g, r});
   } else {
     for (const auto& entry : r) {
       std::string& joined = mMultiSessionResult[entry.first];
       joined += entry.second;
       joined += ' ';
     }
-    if (mRecognizer->getAsrMode() == 1) mRecognizer->notifyPartialResult(mMultiSessionResult);
+    if (mRecognizer->getAsrMode() == 1) out.push_back({false, g, mMultiSessionResult});
   }
+  return out;
 }
 
 void ASRResultThread::run() {
@@ -156,7 +163,7 @@ void ASRResultThread::run() {
       break;
     }
     const int session = mQueue[static_cast<size_t>(index)]->sessionId;
-    deliver(*mQueue[static_cast<size_t>(index)]);
+    std::vector<Delivery> deliveries = deliver(*mQueue[static_cast<size_t>(index)]);
     removeAt(static_cast<size_t>(index));
     // The session's end marker goes once no final of the session waits.
     bool resultsLeft = false;
@@ -165,6 +172,15 @@ void ASRResultThread::run() {
     if (!resultsLeft) {
       for (size_t i = mQueue.size(); i-- > 0;)
         if (mQueue[i]->sessionId == session && mQueue[i]->result.empty()) removeAt(i);
+    }
+    // The listener runs without the mutex: it may cancel or start anew.
+    lock.unlock();
+    for (Delivery& d : deliveries) {
+      if (d.final) {
+        mRecognizer->notifyResult(d.generation, std::move(d.result));
+      } else {
+        mRecognizer->notifyPartialResult(d.generation, std::move(d.result));
+      }
     }
   }
   ASR_LOGW(" ASRResultThread::run()  -> Thread Exit() -->");

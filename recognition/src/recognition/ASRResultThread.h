@@ -10,6 +10,12 @@
 // it (mode 0), joined and delivered as partial results (mode 1), or
 // delivered on their own as partial results (mode 2). "itn" word timings are
 // shifted by the audio sent before the instance began.
+//
+// Every item carries the recognition (generation) its instance worked for:
+// items of another recognition than the current one are dropped, with one
+// trace line, when they are queued and again when they would be delivered.
+// The listener is called without the queue's mutex held, so a listener may
+// call any operation of the recognizer from onResults or onPartialResults.
 #ifndef ZR9ASR_RECOGNITION_ASRRESULTTHREAD_H
 #define ZR9ASR_RECOGNITION_ASRRESULTTHREAD_H
 
@@ -31,14 +37,17 @@ class ResultDelivery {
   virtual ~ResultDelivery() = default;
   virtual int getAsrMode() = 0;
   virtual int stoppedSessionId() const = 0;
-  virtual void notifyResult(ResultMap result) = 0;
-  virtual void notifyPartialResult(ResultMap result) = 0;
+  // The current recognition; true (after a trace line) for another one.
+  virtual bool isStaleRecognition(int generation, const char* what) const = 0;
+  virtual void notifyResult(int generation, ResultMap result) = 0;
+  virtual void notifyPartialResult(int generation, ResultMap result) = 0;
 };
 
 struct QueueItems {
   int sessionId;
   int order;
   ResultMap result;  // empty for an end marker
+  int generation = 0;
 };
 
 // Heap order: the lowest session id on top, within it the highest order.
@@ -62,7 +71,7 @@ class ASRResultThread {
   // session. The thread looks at the queue again for an item with `order` 2
   // and for an end marker; a later final waits for the next such item.
   // Dropped while the thread is not running.
-  void addResponseToqueue(int sessionId, int order, ResultMap result);
+  void addResponseToqueue(int sessionId, int order, ResultMap result, int generation = 0);
   // The finals of the recognition's earlier sessions joined so far.
   ResultMap getMultiSessionResult();
   // Discards every queued item and the joined finals.
@@ -74,7 +83,13 @@ class ASRResultThread {
   void run();
   // Index of the item to deliver now, or -1.
   int deliverableIndex() const;
-  void deliver(const QueueItems& item);
+  // What one item gives the listener; computed under the mutex.
+  struct Delivery {
+    bool final;
+    int generation;
+    ResultMap result;
+  };
+  std::vector<Delivery> deliver(const QueueItems& item);
   void removeAt(size_t index);
 
   bool mRunning = false;

@@ -66,7 +66,8 @@ GrpcClientAsr::~GrpcClientAsr() {
   ASR_LOGW("");
   // The owner cancels or closes an instance first; a reader thread that is
   // still there (an instance that was never ended) is ended the same way.
-  if (mStreamThread.joinable()) endCall(true);
+  if (!mEndedFlag.load() && mStreamThread.joinable()) endCall(true);
+  _cancelStreamThread();
   mStub.reset();
   mStream.reset();
   delete mClientCtx;  // after the call object, which refers to it
@@ -165,11 +166,22 @@ bool GrpcClientAsr::open(bool) {
     }
   }
   setUpChannel();
-  mClientCtx = new grpc::ClientContext();
-  mClientCtx->set_deadline(std::chrono::system_clock::now() +
-                           std::chrono::seconds(kCallDeadlineSeconds));
+  auto* context = new grpc::ClientContext();
+  context->set_deadline(std::chrono::system_clock::now() +
+                        std::chrono::seconds(kCallDeadlineSeconds));
+  {
+    // Published before the call starts: a cancel or close from now on cuts
+    // the call's start (connection, handshake) instead of waiting for it.
+    std::lock_guard<std::mutex> lock(mStateMutex);
+    if (mEnded) {
+      delete context;
+      ASR_LOGE("Open refused: the session was cancelled or closed");
+      return false;
+    }
+    mClientCtx = context;
+  }
   ASR_LOGW("******** SESSION is [%d] and STREAM CREATION STARTED ******** ", mSessionId);
-  mStream = std::shared_ptr<Stream>(mStub->Asr2Stream(mClientCtx));
+  mStream = std::shared_ptr<Stream>(mStub->Asr2Stream(context));
   ASR_LOGW("******** SESSION is [%d] and STREAM CREATION COMPLETE ******** ", mSessionId);
   ASR_LOGW("******** STREAM CREATION SUCCESS ********");
   if (!_getSreamThreadRunning()) {
@@ -203,15 +215,14 @@ void GrpcClientAsr::_cancelStreamThread() {
     std::lock_guard<std::mutex> lock(mOpenMutex);
     reader = std::move(mStreamThread);
   }
-  if (reader.joinable()) {
-    ASR_LOGW("joining stream thread");
-    try {
-      reader.join();
-    } catch (const std::system_error& e) {
-      ASR_LOGE("Fail in joining of thread %d", e.code().value());
-      reader.detach();
-    }
+  if (!reader.joinable()) return;
+  if (reader.get_id() == std::this_thread::get_id()) {
+    // Never reached: instances are deleted on the command thread.
+    ASR_LOGE("stream thread deletes its own instance");
+    reader.detach();
+    return;
   }
+  reader.join();
 }
 
 bool GrpcClientAsr::prepare(int mode) {
@@ -306,7 +317,7 @@ bool GrpcClientAsr::process(ResultMap) {
   const int order = mResponseOrder.fetch_add(1) + 1;
   if (mStream) (void)mStream->Write(request);
   ASR_LOGW("writing to stream Done");
-  mResultThread->addResponseToqueue(mSessionId, order, ResultMap());
+  mResultThread->addResponseToqueue(mSessionId, order, ResultMap(), mGeneration.load());
   ASR_LOGW("entering into sleep");
   ASR_LOGW("************* GRPC PROCESS OUT *************");
   return true;
@@ -322,43 +333,21 @@ bool GrpcClientAsr::isSpeechTimeLimitExceeded() {
 }
 
 void GrpcClientAsr::endCall(bool cancelling) {
-  std::lock_guard<std::mutex> cancelLock(mCancelMutex);
   printSession();
-  {
-    std::unique_lock<std::mutex> openLock(mOpenMutex, std::try_to_lock);
-    if (!openLock.owns_lock()) {
-      if (cancelling) ASR_LOGW(" Waiting for open to complete ");
-      openLock.lock();
+  // Set before the call is cancelled: the reader sees it before it can see
+  // the cancelled status, and reports nothing.
+  mEndedFlag.store(true);
+  std::lock_guard<std::mutex> lock(mStateMutex);
+  mEnded = true;
+  if (mClientCtx != nullptr) {
+    if (cancelling) {
+      ASR_LOGW("mClientCtx NOT NULL, check 'cntext->call' ");
+      ASR_LOGW("mClientCtx->c_call NOT NULL CALL TryCancel()");
     }
-    {
-      std::lock_guard<std::mutex> lock(mStateMutex);
-      mEnded = true;
-    }
-    if (mClientCtx != nullptr) {
-      if (cancelling) {
-        ASR_LOGW("mClientCtx NOT NULL, check 'cntext->call' ");
-        ASR_LOGW("mClientCtx->c_call NOT NULL CALL TryCancel()");
-      }
-      mClientCtx->TryCancel();
-    } else if (cancelling) {
-      ASR_LOGW("mClientCtx is NULL --CANNOT-- CALL TryCancel()");
-    }
-  }
-  if (cancelling) {
-    _cancelStreamThread();
-    return;
-  }
-  std::thread reader;
-  {
-    std::lock_guard<std::mutex> lock(mOpenMutex);
-    reader = std::move(mStreamThread);
-  }
-  if (!reader.joinable()) return;
-  try {
-    reader.join();
-  } catch (const std::system_error&) {
-    ASR_LOGE("Fail in joining of threads");
-    reader.detach();
+    // Ends the call, or its start or a write that is under way, at once.
+    mClientCtx->TryCancel();
+  } else if (cancelling) {
+    ASR_LOGW("mClientCtx is NULL --CANNOT-- CALL TryCancel()");
   }
 }
 
@@ -373,7 +362,7 @@ bool GrpcClientAsr::close() {
   ASR_LOGW("************* GRPC CLOSE IN *************");
   endCall(false);
   {
-    std::lock_guard<std::mutex> lock(mOpenMutex);
+    std::lock_guard<std::mutex> lock(mStateMutex);
     // The call object refers to the context, so both are released together
     // when the instance is destroyed.
     if (mClientCtx != nullptr) ASR_LOGE("Clearning the context memory");
@@ -382,11 +371,6 @@ bool GrpcClientAsr::close() {
   _setStream(nullptr);
   ASR_LOGW("************* GRPC CLOSE OUT *************");
   return true;
-}
-
-bool GrpcClientAsr::cancelUnderWay() {
-  std::unique_lock<std::mutex> probe(mCancelMutex, std::try_to_lock);
-  return !probe.owns_lock();
 }
 
 void GrpcClientAsr::StreamReader(GrpcClientAsr* instance) {
@@ -479,7 +463,7 @@ void GrpcClientAsr::resultasr(const dict::Asr2Response* response) {
   if (result.transcriptioncompleted()) {
     ASR_LOGW("ASR ITN: %s ", r["itn"].c_str());
     const int order = mResponseOrder.fetch_add(1) + 1;
-    mResultThread->addResponseToqueue(mSessionId, order, r);
+    mResultThread->addResponseToqueue(mSessionId, order, r, mGeneration.load());
   } else if (mRecognizer->getAsrMode() == 1) {
     ResultMap m = mResultThread->getMultiSessionResult();
     for (const auto& entry : r) {
@@ -490,7 +474,8 @@ void GrpcClientAsr::resultasr(const dict::Asr2Response* response) {
       }
     }
     auto itn = m.find("itn");
-    if (itn != m.end() && !itn->second.empty()) mRecognizer->notifyPartialResult(m);
+    if (itn != m.end() && !itn->second.empty() && !cancelUnderWay())
+      mRecognizer->notifyPartialResult(mGeneration.load(), m);
   }
   ASR_LOGW("************* GRPC ASR RESPONSE OUT *************");
 }
@@ -498,6 +483,6 @@ void GrpcClientAsr::resultasr(const dict::Asr2Response* response) {
 void GrpcClientAsr::reportError(int, std::string message, std::string, int) {
   ASR_LOGW("************* GRPC ERROR IN *************");
   mRecognizer->streamFailed(mSessionId);
-  mRecognizer->notifyError(message);
+  mRecognizer->notifyError(mGeneration.load(), message);
   ASR_LOGW("************* GRPC ERROR OUT *************");
 }

@@ -8,10 +8,13 @@
 // the result thread in order, partial transcriptions (recognition mode 1)
 // straight to the recognizer, and a failure status becomes one onError.
 //
-// cancel() and close() end the call through gRPC (TryCancel) and join the
-// reader thread; while either runs the reader thread delivers nothing more.
-// An instance is opened once in its life; after cancel or close it opens no
-// call any more.
+// cancel() and close() end the call through gRPC (TryCancel), also an open
+// or a write that is under way, and return without waiting: the reader
+// thread sees the instance ended, delivers nothing more (no error either)
+// and is joined when the instance is deleted, which its owner does on the
+// command thread. An instance is opened once in its life; after cancel or
+// close it opens no call any more. Everything the instance delivers carries
+// the recognition (generation) it was opened for.
 #ifndef ZR9ASR_RECOGNITION_GRPCCLIENTASR_H
 #define ZR9ASR_RECOGNITION_GRPCCLIENTASR_H
 
@@ -56,6 +59,8 @@ class GrpcClientAsr : public IAsrWrapper {
   bool close() override;
   bool send(unsigned char* data, int length) override;
   bool cancel() override;
+  // Cancels the call quietly (no log lines of its own), as cancel does.
+  void interrupt() { endCall(false); }
   bool isSpeechTimeLimitExceeded() override;
 
   // Writes the platform's RPC log settings to the preference store.
@@ -63,6 +68,11 @@ class GrpcClientAsr : public IAsrWrapper {
   // Makes the channel and the call and starts the reader thread; a second
   // open changes nothing. False once the instance was cancelled or closed.
   bool open(bool unused);
+  // The recognition this instance works for (the command thread sets it before open).
+  void setGeneration(int generation) { mGeneration.store(generation); }
+  int generation() const { return mGeneration.load(); }
+  // True once cancel or close has run.
+  bool isEnded() const { return mEndedFlag.load(); }
   // Writes the session's Init. False without a call.
   bool prepare(int mode);
   // Writes the end flag and queues the instance's end marker.
@@ -92,13 +102,14 @@ class GrpcClientAsr : public IAsrWrapper {
 
  private:
   static void StreamReader(GrpcClientAsr* instance);
-  // True while a cancel or close of this instance runs (a try-lock probe).
-  bool cancelUnderWay();
+  // True once a cancel or close of this instance has begun.
+  bool cancelUnderWay() const { return mEndedFlag.load(); }
   void setUpChannel();
   bool _createStreamThread();
+  // Joins the reader thread (the instance's deletion, never the reader itself).
   void _cancelStreamThread();
-  // TryCancel on the call and join of the reader thread, under mCancelMutex;
-  // `cancelling` selects the log lines of cancel (true) or close (false).
+  // Marks the instance ended and cancels its call (TryCancel) without
+  // waiting; `cancelling` selects the log lines of cancel (true) or close (false).
   void endCall(bool cancelling);
 
   std::atomic<bool> isAsrReady{false};
@@ -114,11 +125,12 @@ class GrpcClientAsr : public IAsrWrapper {
   std::unique_ptr<dict::DictService::Stub> mStub;
   std::mutex mStateMutex;
   std::mutex mOpenMutex;
-  std::mutex mCancelMutex;
   bool mOpened = false;
   bool mEnded = false;  // cancelled or closed: no call is opened any more
   std::condition_variable mOpenCond;
   std::atomic<int> mStartSeqNum{0};
+  std::atomic<int> mGeneration{0};
+  std::atomic<bool> mEndedFlag{false};
   std::atomic<int> mResponseOrder{0};
 };
 

@@ -37,6 +37,12 @@ OrvaneRecognizer::~OrvaneRecognizer() {
   instanceList.clear();
   for (GrpcClientAsr* instance : mDropped) delete instance;
   mDropped.clear();
+  delete mStartingAudio;
+}
+
+void OrvaneRecognizer::adopt(Config* config, ResponseHandler* handler) {
+  mAdoptedConfig.reset(config);
+  mAdoptedHandler.reset(handler);
 }
 
 GrpcClientAsr* OrvaneRecognizer::makeInstance() {
@@ -69,7 +75,7 @@ void OrvaneRecognizer::setAsrMode() {
   mAsrMode.store(zr9asr::RecognitionModeOf(mConfig->getASRMode(), mAsrMode.load()));
 }
 
-void OrvaneRecognizer::startProcessingAudio(Config* config) {
+void OrvaneRecognizer::startProcessingAudio(Config* config, int generation) {
   if (mConfig != config) mConfig = config;
   setAsrMode();
   {
@@ -88,12 +94,18 @@ void OrvaneRecognizer::startProcessingAudio(Config* config) {
   audio.recordedBufferNeeded = mConfig->getIsRecordedBufferNeeded();
   audio.recordingRequired = mConfig->getIsRecordingRequired();
   audio.epdSessionEnd = mConfig->getIsEPDSessionEnd();
-  // The previous recognition's audio thread releases the shared speech
-  // detector as it ends; the new one may only set it up after that.
-  finishPreviousAudio();
-  AudioProcessor* processor = new AudioProcessor(audio, this);
-  if (!processor->start()) delete processor;
+  // Its thread starts in beginAudio, once the start command is queued; it
+  // takes the speech detector once an earlier recognition's thread let it go.
+  delete mStartingAudio;
+  mStartingAudio = new AudioProcessor(audio, this, generation);
   mResultThread->CancelASRResultThread();
+  // Calls of an earlier recognition (a stopped one still waiting for its
+  // final, or one stuck in a write) end now: their results would be dropped.
+  {
+    std::lock_guard<std::mutex> lock(mInstanceMutex);
+    for (auto& entry : instanceList)
+      if (entry.second->isOpened() || entry.second->openUnderWay()) entry.second->interrupt();
+  }
 
   std::unique_lock<std::mutex> lock(mInstanceMutex);
   if (instanceList.empty()) {
@@ -125,6 +137,12 @@ void OrvaneRecognizer::startProcessingAudio(Config* config) {
            static_cast<void*>(mNextInstance.load()));
 }
 
+void OrvaneRecognizer::beginAudio() {
+  AudioProcessor* processor = mStartingAudio;
+  mStartingAudio = nullptr;
+  if (processor != nullptr && !processor->start()) delete processor;
+}
+
 void OrvaneRecognizer::stopProcessingAudio() {
   completeAudio();
   ASR_LOGW("stopProcessingAudio()");
@@ -137,7 +155,13 @@ void OrvaneRecognizer::cancelProcessingAudio() {
 }
 
 void OrvaneRecognizer::abort() {
-  cancelProcessingAudio();
+  // Nothing of the cancelled recognition reaches the listener from now on.
+  endGeneration();
+  // The audio thread ends by itself: no wait here, this may be the audio
+  // thread (a listener callback) or any other.
+  closeAudioInput();
+  endAudio();
+  ASR_LOGW("cancelProcessingAudio()");
   setCancelled();
   GrpcClientAsr* current = mCurInstance.exchange(nullptr);
   GrpcClientAsr* next = mNextInstance.exchange(nullptr);
@@ -150,6 +174,8 @@ void OrvaneRecognizer::abort() {
     }
     instanceList.clear();
   }
+  // Each cancel cuts its call and returns; the reader threads are joined
+  // when the command thread frees the dropped instances.
   if (current != nullptr) current->cancel();
   ASR_LOGW("in abort()");
   if (next != nullptr) next->cancel();
@@ -157,6 +183,35 @@ void OrvaneRecognizer::abort() {
   // recognition too: nothing of theirs may reach the next one.
   for (GrpcClientAsr* instance : others) instance->cancel();
   mResultThread->CancelASRResultThread();
+}
+
+void OrvaneRecognizer::interruptCalls() {
+  std::lock_guard<std::mutex> lock(mInstanceMutex);
+  for (auto& entry : instanceList) entry.second->interrupt();
+  for (GrpcClientAsr* instance : mDropped) instance->interrupt();
+}
+
+bool OrvaneRecognizer::currentInstanceUsed() {
+  GrpcClientAsr* current = mCurInstance.load();
+  return current == nullptr || current->isOpened() || current->isEnded();
+}
+
+void OrvaneRecognizer::freshInstances() {
+  mCurInstance.store(nullptr);
+  mNextInstance.store(nullptr);
+  std::vector<GrpcClientAsr*> retired;
+  {
+    std::lock_guard<std::mutex> lock(mInstanceMutex);
+    for (auto& entry : instanceList) {
+      retired.push_back(entry.second);
+      mDropped.push_back(entry.second);
+    }
+    instanceList.clear();
+  }
+  for (GrpcClientAsr* instance : retired) instance->interrupt();
+  ASR_LOGW("start() on fresh instances");
+  mNextSessionId = 1;
+  newQuilloInstance();
 }
 
 void OrvaneRecognizer::DeleteAllInstances() {
@@ -224,7 +279,9 @@ bool OrvaneRecognizer::speechTimeLimitExceeded() {
 
 bool OrvaneRecognizer::quilloOpen() {
   GrpcClientAsr* current = mCurInstance.load();
-  return current != nullptr && current->open(false);
+  if (current == nullptr) return false;
+  if (!current->isOpened()) current->setGeneration(mCommandGeneration);
+  return current->open(false);
 }
 
 bool OrvaneRecognizer::quilloPrepare() {
@@ -232,9 +289,14 @@ bool OrvaneRecognizer::quilloPrepare() {
   return current != nullptr && current->prepare(2);
 }
 
-bool OrvaneRecognizer::quilloSend(unsigned char* data, int len) {
+bool OrvaneRecognizer::quilloSend(int generation, unsigned char* data, int len) {
+  // The instance is taken before the check: a cancel or a start moves to the
+  // next recognition before it replaces the instances, so an instance taken
+  // while the packet's recognition runs is one of its own (at worst one that
+  // a cancel has just cut, which writes nothing).
   GrpcClientAsr* current = mCurInstance.load();
-  return current != nullptr && current->send(data, len);
+  if (current == nullptr || generation != Recognizer::generation()) return false;
+  return current->send(data, len);
 }
 
 bool OrvaneRecognizer::quilloProcess(bool, std::map<std::string, std::string> result) {
@@ -246,6 +308,7 @@ void OrvaneRecognizer::openNextInstance() {
   GrpcClientAsr* next = mNextInstance.load();
   if (next == nullptr || next->isOpened() || next->openUnderWay()) return;
   ASR_LOGW("calling openAsync() from start()->openNextInstance()");
+  next->setGeneration(mCommandGeneration);
   next->open(false);
 }
 
@@ -253,6 +316,7 @@ void OrvaneRecognizer::openNextInstanceOnSwitch() {
   GrpcClientAsr* next = mNextInstance.load();
   if (next == nullptr || next->isOpened() || next->openUnderWay()) return;
   ASR_LOGW("calling openAsync() from switchInstance()");
+  next->setGeneration(mCommandGeneration);
   next->open(false);
 }
 
@@ -376,17 +440,20 @@ bool OrvaneRecognizer::takeStreamFailure() { return mStreamFailed.exchange(false
 
 // --- command handler -----------------------------------------------------------
 
-void OrvaneCmdHandler::start(Cmd*) {
+void OrvaneCmdHandler::start(Cmd* cmd) {
   OrvaneRecognizer* r = mRecognizer;
   ASR_LOGW("start() called in state: [%d] ", static_cast<int>(r->getState()));
+  r->setCommandGeneration(cmd->generation);
   r->reapDroppedInstances();
   r->clearStopped();
-  if (r->takeStreamFailure()) {
-    // The previous recognition ended with a failed call: start over on a
-    // fresh instance instead of ignoring the start.
-    ASR_LOGE("start() after a failed call: starting over");
-    GrpcClientAsr* current = r->currentInstance();
-    if (current != nullptr && current->isOpened()) r->switchInstance();
+  if (r->takeStreamFailure()) ASR_LOGE("start() after a failed call: starting over");
+  if (r->currentInstanceUsed()) {
+    // The current instance served an earlier recognition (a stop, a failure,
+    // a start without a stop): this one goes on over calls of its own, and
+    // nothing of the earlier call can reach it.
+    r->freshInstances();
+    r->setState(IDLE);
+  } else if (r->getState() != IDLE && r->getState() != OPENED) {
     r->setState(IDLE);
   }
   switch (r->getState()) {
@@ -420,6 +487,10 @@ void OrvaneCmdHandler::start(Cmd*) {
 void OrvaneCmdHandler::send(Cmd* cmd) {
   OrvaneRecognizer* r = mRecognizer;
   SendCmd* packet = static_cast<SendCmd*>(cmd);
+  if (cmd->generation != r->commandGeneration()) {
+    ASR_LOGW("send() packet %d of an ended recognition dropped", packet->seqNum);
+    return;
+  }
   ASR_LOGW("send() called in state : [%d] ", static_cast<int>(r->getState()));
   ASR_LOGW("send() command obj %p ", static_cast<void*>(cmd));
   const orvanerecog_state state = r->getState();
@@ -430,29 +501,33 @@ void OrvaneCmdHandler::send(Cmd* cmd) {
     ASR_LOGW("Ignoring::send");
     return;
   }
-  // The instance this packet goes to. A cancel on the caller's thread drops it,
+  // A cancel on the caller's thread drops the instance this packet goes to,
   // and a start that follows may already have made the next recognition's
-  // instances: this command then ends with its packet instead of ending,
-  // switching or opening instances of that recognition.
-  GrpcClientAsr* const instance = r->currentInstance();
+  // instances (and cleared the cancel flag): once the packet's recognition
+  // has ended, this command ends with its packet instead of ending,
+  // switching or opening instances of the next one.
   bool sent = false;
+  bool failed = false;
   if (packet->data == nullptr || packet->len <= 0) {
     // A packet that could not be encoded carries nothing to write; it is
     // skipped, and its speech status still counts.
     ASR_LOGE("send() empty packet %d skipped", packet->seqNum);
-  } else if (r->quilloSend(packet->data, packet->len)) {
+  } else if (r->quilloSend(cmd->generation, packet->data, packet->len)) {
     sent = true;
   } else {
+    failed = true;
+  }
+  if (r->isStale(cmd->generation, "rest of a send")) return;
+  if (failed) {
     r->setState(IDLE);
     return;
   }
-  if (r->currentInstance() != instance) return;
   if ((sent && r->speechTimeLimitExceeded()) || packet->status == SPEECH_END) {
     ASR_LOGW("quilloProcess::send");
     r->quilloProcess(false, std::map<std::string, std::string>());
-    if (r->checkIfCancelledCalledAlready()) return;
+    if (r->checkIfCancelledCalledAlready() || r->isStale(cmd->generation, "end point")) return;
     r->switchInstance();
-    if (r->checkIfCancelledCalledAlready()) return;
+    if (r->checkIfCancelledCalledAlready() || r->isStale(cmd->generation, "end point")) return;
     if (r->quilloOpen() && r->quilloPrepare()) {
       r->setState(PREPARED);
     } else {
@@ -465,6 +540,10 @@ void OrvaneCmdHandler::stop(Cmd* cmd) {
   OrvaneRecognizer* r = mRecognizer;
   ASR_LOGW("stop() called in state:[%d] ", static_cast<int>(r->getState()));
   ASR_LOGW("stop() command obj %p ", static_cast<void*>(cmd));
+  if (cmd->generation != r->commandGeneration()) {
+    ASR_LOGW("Ignoring-stop of an ended recognition");
+    return;
+  }
   const orvanerecog_state state = r->getState();
   if (state == PREPARED || state == SENDING) {
     r->markStopped();
@@ -479,6 +558,13 @@ void OrvaneCmdHandler::cancel(Cmd* cmd) {
   OrvaneRecognizer* r = mRecognizer;
   ASR_LOGW("cancel() called in state:[%d] ", static_cast<int>(r->getState()));
   ASR_LOGW("cancel() command obj %p ", static_cast<void*>(cmd));
+  if (cmd->generation != r->generation()) {
+    // A start followed the cancel: the instances, the state and the cancel
+    // flag are already the next recognition's.
+    ASR_LOGW("cancel() followed by a start: only housekeeping");
+    r->reapDroppedInstances();
+    return;
+  }
   r->clearCancelled();
   r->switchInstanceOnCancel();
   r->setState(IDLE);

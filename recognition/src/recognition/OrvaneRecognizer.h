@@ -10,21 +10,32 @@
 // delivered through onResults.
 //
 // Threads: the caller's thread runs the constructor, startProcessingAudio,
-// stopProcessingAudio, abort and DeleteAllInstances; the command thread runs
-// the handler operations. The instance map is guarded by its own mutex;
-// instances dropped by abort or DeleteAllInstances are kept aside and freed
-// on the command thread once no command can still be using them.
+// beginAudio, stopProcessingAudio, abort, interruptCalls and
+// DeleteAllInstances, none of which waits for another thread or the network;
+// the command thread runs the handler operations. The instance map is
+// guarded by its own mutex; instances dropped by abort or DeleteAllInstances
+// are kept aside and freed (their reader threads joined) on the command
+// thread once no command can still be using them.
+//
+// Recognitions: a start carries the generation of its recognition; the
+// command thread opens instances for it, and packets and stops of any other
+// generation are dropped. A start whose current instance served an earlier
+// recognition (after a stop or a failure) goes on over fresh instances, so
+// every recognition has calls of its own.
 #ifndef ZR9ASR_RECOGNITION_ORVANERECOGNIZER_H
 #define ZR9ASR_RECOGNITION_ORVANERECOGNIZER_H
 
 #include <atomic>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "ASRResultThread.h"
+#include "Config.h"
 #include "Recognizer.h"
+#include "ResponseHandler.h"
 
 class GrpcClientAsr;
 class OrvaneRecognizer;
@@ -51,10 +62,19 @@ class OrvaneRecognizer : public Recognizer, public ResultDelivery {
   ~OrvaneRecognizer() override;
 
   // --- caller's thread -------------------------------------------------------
-  void startProcessingAudio(Config* config);
+  // Prepares recognition `generation`: settings, mode, instances and the
+  // audio thread's processor, whose thread beginAudio starts once the start
+  // command is queued.
+  void startProcessingAudio(Config* config, int generation);
+  void beginAudio();
   void stopProcessingAudio();
   void cancelProcessingAudio();
   void abort() override;
+  // Cancels every call of every instance without waiting (destruction).
+  void interruptCalls();
+  // Takes over the settings and the response handler of an owner that went
+  // away while this recognizer still winds down; freed with it.
+  void adopt(Config* config, ResponseHandler* handler);
   void DeleteAllInstances();
   void newQuilloInstance();
   void setAsrMode();
@@ -69,7 +89,9 @@ class OrvaneRecognizer : public Recognizer, public ResultDelivery {
   bool speechTimeLimitExceeded();
   bool quilloOpen();
   bool quilloPrepare();
-  bool quilloSend(unsigned char* data, int len);
+  // Writes a packet of recognition `generation` to the current instance;
+  // false, writing nothing, once that recognition has ended.
+  bool quilloSend(int generation, unsigned char* data, int len);
   bool quilloProcess(bool unused, std::map<std::string, std::string> result);
   void quilloOpenAsync() {}
   void openNextInstance();
@@ -88,6 +110,15 @@ class OrvaneRecognizer : public Recognizer, public ResultDelivery {
   void reapDroppedInstances();
   // After a failed call: true once, when the state machine must start over.
   bool takeStreamFailure();
+  // The recognition of the start command being served.
+  void setCommandGeneration(int generation) { mCommandGeneration = generation; }
+  int commandGeneration() const { return mCommandGeneration; }
+  // True when the current instance served an earlier recognition (or was
+  // cancelled or closed).
+  bool currentInstanceUsed();
+  // Drops every instance (cancelling its call) and makes a fresh current
+  // and next instance, numbered from 1.
+  void freshInstances();
 
   // --- reader threads --------------------------------------------------------
   // A stream instance's call ended with an error status.
@@ -96,9 +127,14 @@ class OrvaneRecognizer : public Recognizer, public ResultDelivery {
   // --- ResultDelivery --------------------------------------------------------
   int getAsrMode() override { return mAsrMode.load(); }
   int stoppedSessionId() const override { return Recognizer::stoppedSessionId(); }
-  void notifyResult(ResultMap result) override { Recognizer::notifyResult(std::move(result)); }
-  void notifyPartialResult(ResultMap result) override {
-    Recognizer::notifyPartialResult(std::move(result));
+  bool isStaleRecognition(int generation, const char* what) const override {
+    return isStale(generation, what);
+  }
+  void notifyResult(int generation, ResultMap result) override {
+    Recognizer::notifyResult(generation, std::move(result));
+  }
+  void notifyPartialResult(int generation, ResultMap result) override {
+    Recognizer::notifyPartialResult(generation, std::move(result));
   }
 
   int getTotalFrames() override { return mTotalFrames; }
@@ -126,6 +162,10 @@ class OrvaneRecognizer : public Recognizer, public ResultDelivery {
   bool mCancelled = false;
   std::atomic<bool> mStreamFailed{false};
   OrvaneCmdHandler* mHandler = nullptr;
+  int mCommandGeneration = 0;  // command thread
+  AudioProcessor* mStartingAudio = nullptr;  // caller's thread, until beginAudio
+  std::unique_ptr<Config> mAdoptedConfig;
+  std::unique_ptr<ResponseHandler> mAdoptedHandler;
 };
 
 #endif  // ZR9ASR_RECOGNITION_ORVANERECOGNIZER_H

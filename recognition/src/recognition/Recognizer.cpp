@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "AsrLog.h"
+#include "ListenerCall.h"
 #include "AudioProcessor.h"
 #include "Config.h"
 #include "ResponseHandler.h"
@@ -12,6 +13,7 @@ Recognizer::Recognizer(Config* config) : mConfig(config) {
   ASR_LOGW("ASR::Recognizer -> Start Thread -->");
   try {
     mCmdThread = std::thread(&Recognizer::commandThreadRun, this);
+    mCmdThreadId = mCmdThread.get_id();
     mCmdThreadStarted = true;
     ASR_LOGW("ASR::Recognizer -> Thread created -->");
   } catch (const std::system_error& e) {
@@ -29,9 +31,8 @@ Recognizer::~Recognizer() {
       mCmdThread.join();
     }
   }
-  reapAudioThread();
+  exitAudio();
   for (Cmd* cmd : mCmdQueue) delete cmd;
-  for (AudioBufferNode* node : mAudioQueue) delete node;
 }
 
 std::thread Recognizer::releaseCommandThread() { return std::move(mCmdThread); }
@@ -71,44 +72,26 @@ void Recognizer::clearAllQueues() {
   clearAudioQueue();
 }
 
-void Recognizer::clearAudioQueue() {
-  while (AudioBufferNode* node = popFront(mAudioQueue, mAudioMutex)) delete node;
+// --- audio inputs -----------------------------------------------------------------
+
+AudioInput::~AudioInput() {
+  for (AudioBufferNode* node : mQueue) delete node;
 }
 
-void Recognizer::setAudioInput(bool open) {
-  std::deque<AudioBufferNode*> left;
+void AudioInput::append(AudioBufferNode* node) {
   {
-    std::lock_guard<std::mutex> lock(mAudioMutex);
-    mAudioInputOpen = open;
-    // Closing empties the queue: what is left belongs to the recognition that
-    // ended. Opening keeps it: every close emptied it, so what is there now
-    // was queued for the recognition that starts.
-    if (!open) left.swap(mAudioQueue);
+    std::lock_guard<std::mutex> lock(mMutex);
+    mQueue.push_back(node);
   }
-  for (AudioBufferNode* node : left) delete node;
+  mCond.notify_all();
 }
 
-void Recognizer::closeAudioInput() { setAudioInput(false); }
-
-bool Recognizer::hasQueuedAudio() {
-  std::lock_guard<std::mutex> lock(mAudioMutex);
-  return !mAudioQueue.empty();
-}
-
-void Recognizer::appendAudio(AudioBufferNode* node) {
+bool AudioInput::offer(AudioBufferNode* node) {
   {
-    std::lock_guard<std::mutex> lock(mAudioMutex);
-    mAudioQueue.push_back(node);
-  }
-  mAudioCond.notify_all();
-}
-
-bool Recognizer::acceptCallerAudio(AudioBufferNode* node) {
-  {
-    std::lock_guard<std::mutex> lock(mAudioMutex);
-    if (mAudioInputOpen) {
-      mAudioQueue.push_back(node);
-      mAudioCond.notify_all();
+    std::lock_guard<std::mutex> lock(mMutex);
+    if (mAccepting) {
+      mQueue.push_back(node);
+      mCond.notify_all();
       return true;
     }
   }
@@ -116,33 +99,95 @@ bool Recognizer::acceptCallerAudio(AudioBufferNode* node) {
   return false;
 }
 
-AudioBufferNode* Recognizer::readAudioBuffer() {
+AudioBufferNode* AudioInput::read() {
   ASR_LOGE("AudioProcessor reading audio buffer IN");
   AudioBufferNode* node = nullptr;
   {
-    std::unique_lock<std::mutex> lock(mAudioMutex);
-    mAudioCond.wait(lock, [this] { return !mAudioQueue.empty() || mAudioEnd; });
-    if (!mAudioQueue.empty()) {
-      node = mAudioQueue.front();
-      mAudioQueue.pop_front();
+    std::unique_lock<std::mutex> lock(mMutex);
+    mCond.wait(lock, [this] { return !mQueue.empty() || mEnded; });
+    if (!mQueue.empty()) {
+      node = mQueue.front();
+      mQueue.pop_front();
     }
   }
   ASR_LOGE("AudioProcessor reading audio buffer OUT");
   return node;
 }
 
-void Recognizer::setAudioEnd(bool ended) {
+void AudioInput::end(bool discard) {
   std::deque<AudioBufferNode*> left;
   {
-    std::lock_guard<std::mutex> lock(mAudioMutex);
-    mAudioEnd = ended;
-    mAudioInputOpen = false;
-    // The audio thread ends with the queue drained; anything still there
-    // belongs to the ended recognition.
-    if (!ended) left.swap(mAudioQueue);
+    std::lock_guard<std::mutex> lock(mMutex);
+    mEnded = true;
+    mAccepting = false;
+    if (discard) left.swap(mQueue);
   }
-  mAudioCond.notify_all();
+  mCond.notify_all();
   for (AudioBufferNode* node : left) delete node;
+}
+
+void AudioInput::setAccepting(bool accepting) {
+  std::lock_guard<std::mutex> lock(mMutex);
+  mAccepting = accepting && !mEnded;
+}
+
+bool AudioInput::accepting() {
+  std::lock_guard<std::mutex> lock(mMutex);
+  return mAccepting;
+}
+
+bool AudioInput::hasQueued() {
+  std::lock_guard<std::mutex> lock(mMutex);
+  return !mQueue.empty();
+}
+
+void AudioInput::clear() {
+  std::deque<AudioBufferNode*> left;
+  {
+    std::lock_guard<std::mutex> lock(mMutex);
+    left.swap(mQueue);
+  }
+  for (AudioBufferNode* node : left) delete node;
+}
+
+void AudioInput::takeQueued(AudioInput& from) {
+  std::deque<AudioBufferNode*> moved;
+  {
+    std::lock_guard<std::mutex> lock(from.mMutex);
+    moved.swap(from.mQueue);
+  }
+  if (moved.empty()) return;
+  {
+    std::lock_guard<std::mutex> lock(mMutex);
+    mQueue.insert(mQueue.end(), moved.begin(), moved.end());
+  }
+  mCond.notify_all();
+}
+
+std::shared_ptr<AudioInput> Recognizer::currentInput() {
+  std::lock_guard<std::mutex> lock(mHandOverMutex);
+  return mInput;
+}
+
+void Recognizer::clearAudioQueue() { currentInput()->clear(); }
+
+void Recognizer::closeAudioInput() { currentInput()->end(true); }
+
+bool Recognizer::hasQueuedAudio() { return currentInput()->hasQueued(); }
+
+void Recognizer::appendAudio(AudioBufferNode* node) { currentInput()->append(node); }
+
+bool Recognizer::acceptCallerAudio(AudioBufferNode* node) { return currentInput()->offer(node); }
+
+AudioBufferNode* Recognizer::readAudioBuffer() { return currentInput()->read(); }
+
+void Recognizer::setAudioEnd(bool ended) {
+  if (ended) {
+    currentInput()->end(false);
+    return;
+  }
+  std::lock_guard<std::mutex> lock(mHandOverMutex);
+  mInput = std::make_shared<AudioInput>();
 }
 
 void Recognizer::handleMessage(Cmd* cmd) {
@@ -174,97 +219,128 @@ void Recognizer::commandThreadRun(Recognizer* self) {
   delete self;
 }
 
-// --- audio thread hand-over --------------------------------------------------
+bool Recognizer::isStale(int generation, const char* what) const {
+  const int current = mGeneration.load();
+  if (generation == current) return false;
+  ASR_LOGW("dropped %s of ended recognition %d (current %d)", what, generation, current);
+  return true;
+}
+
+// --- audio threads ------------------------------------------------------------------
 
 bool Recognizer::startAudioThread(AudioProcessor* processor, void (*body)(AudioProcessor*)) {
-  reapAudioThread();
-  // The new recognition takes caller audio from now on.
-  setAudioInput(true);
+  reapAudioThreads();
+  auto input = std::make_shared<AudioInput>();
   std::lock_guard<std::mutex> lock(mHandOverMutex);
-  mAudioProcessor = processor;
-  mAudioRunning = true;
+  bool currentIsRead = false;
+  for (AudioThread& running : mAudioThreads) {
+    if (running.processor == nullptr) continue;
+    if (running.input == mInput) currentIsRead = true;
+    // An earlier recognition that still takes input ends as a cancel ends it.
+    if (running.processor->isRunning()) running.processor->exit();
+  }
+  // Blocks queued while no audio thread read them belong to this recognition.
+  if (!currentIsRead) input->takeQueued(*mInput);
+  input->setAccepting(true);
+  processor->setInput(input);
+  mAudioThreads.push_back(AudioThread{processor, input, std::thread()});
   try {
-    mAudioThread = std::thread(body, processor);
+    mAudioThreads.back().thread = std::thread(body, processor);
   } catch (const std::system_error&) {
-    mAudioRunning = false;
-    mAudioProcessor = nullptr;
-    setAudioInput(false);
+    mAudioThreads.pop_back();
+    input->end(false);
+    if (!currentIsRead) mInput->takeQueued(*input);
     return false;
   }
+  mInput = input;
   return true;
 }
 
 void Recognizer::audioThreadEnded(AudioProcessor* processor) {
-  std::unique_lock<std::mutex> lock(mHandOverMutex);
-  if (mAudioProcessor == processor) mAudioProcessor = nullptr;
-  mAudioRunning = false;
+  {
+    std::lock_guard<std::mutex> lock(mHandOverMutex);
+    for (AudioThread& running : mAudioThreads)
+      if (running.processor == processor) running.processor = nullptr;
+  }
   mHandOverCond.notify_all();
-  // The thread frees its processor next: not while an exit() still runs on it.
-  mHandOverCond.wait(lock, [this] { return mExitsRunning == 0; });
-}
-
-void Recognizer::waitForAudioThreadEnd() {
-  std::unique_lock<std::mutex> lock(mHandOverMutex);
-  mHandOverCond.wait(lock, [this] { return !mAudioRunning; });
 }
 
 void Recognizer::completeAudio() {
   std::lock_guard<std::mutex> lock(mHandOverMutex);
-  if (mAudioRunning && mAudioProcessor != nullptr) mAudioProcessor->completeaudioprocessing();
+  for (AudioThread& running : mAudioThreads)
+    if (running.processor != nullptr && running.input == mInput)
+      running.processor->completeaudioprocessing();
 }
 
-void Recognizer::exitRunningAudio(bool onlyWhileTakingInput) {
-  AudioProcessor* processor = nullptr;
+void Recognizer::endAudio() {
+  std::lock_guard<std::mutex> lock(mHandOverMutex);
+  for (AudioThread& running : mAudioThreads)
+    if (running.processor != nullptr) running.processor->exit();
+}
+
+void Recognizer::exitAudio() {
+  endAudio();
+  std::list<AudioThread> ended;
   {
-    std::lock_guard<std::mutex> lock(mHandOverMutex);
-    if (mAudioRunning && mAudioProcessor != nullptr &&
-        (!onlyWhileTakingInput || mAudioProcessor->isRunning())) {
-      processor = mAudioProcessor;
-      ++mExitsRunning;
+    std::unique_lock<std::mutex> lock(mHandOverMutex);
+    const std::thread::id self = std::this_thread::get_id();
+    // An audio thread never waits for itself; its own entry stays listed.
+    mHandOverCond.wait(lock, [this, self] {
+      for (const AudioThread& running : mAudioThreads)
+        if (running.processor != nullptr && running.thread.get_id() != self) return false;
+      return true;
+    });
+    for (auto it = mAudioThreads.begin(); it != mAudioThreads.end();) {
+      if (it->thread.get_id() != self) {
+        ended.splice(ended.end(), mAudioThreads, it++);
+      } else {
+        ++it;
+      }
     }
   }
-  if (processor != nullptr) {
-    processor->exit();  // returns once the audio thread has ended
-    {
-      std::lock_guard<std::mutex> lock(mHandOverMutex);
-      --mExitsRunning;
-    }
-    mHandOverCond.notify_all();
-  }
-  waitForAudioThreadEnd();
-  reapAudioThread();
+  for (AudioThread& thread : ended)
+    if (thread.thread.joinable()) thread.thread.join();
 }
-
-void Recognizer::exitAudio() { exitRunningAudio(false); }
-
-void Recognizer::finishPreviousAudio() { exitRunningAudio(true); }
 
 bool Recognizer::isAudioRunning() {
   std::lock_guard<std::mutex> lock(mHandOverMutex);
-  return mAudioRunning;
+  for (const AudioThread& running : mAudioThreads)
+    if (running.processor != nullptr) return true;
+  return false;
 }
 
-void Recognizer::reapAudioThread() {
-  std::thread ended;
+void Recognizer::reapAudioThreads() {
+  std::list<AudioThread> ended;
   {
     std::lock_guard<std::mutex> lock(mHandOverMutex);
-    if (!mAudioRunning) ended = std::move(mAudioThread);
+    const std::thread::id self = std::this_thread::get_id();
+    for (auto it = mAudioThreads.begin(); it != mAudioThreads.end();) {
+      if (it->processor == nullptr && it->thread.get_id() != self) {
+        ended.splice(ended.end(), mAudioThreads, it++);
+      } else {
+        ++it;
+      }
+    }
   }
-  if (ended.joinable()) ended.join();
+  // Each of them has ended its work: the join only collects the thread.
+  for (AudioThread& thread : ended)
+    if (thread.thread.joinable()) thread.thread.join();
 }
 
 // --- notifications -------------------------------------------------------------
 
-void Recognizer::notifyStartOfSpeech() {
+void Recognizer::notifyStartOfSpeech(int generation) {
   ResponseHandler* handler = mResponseHandler.load();
   if (handler == nullptr || !mConfig->getIsSpeechDetectionNotificationRequired()) return;
+  if (isStale(generation, "beginning of speech")) return;
   ASR_LOGW("ASR::Recognizer notifyStartOfSpeech() ");
   handler->onSpeechStarted();
 }
 
-void Recognizer::notifyEndOfSpeech() {
+void Recognizer::notifyEndOfSpeech(int generation) {
   ResponseHandler* handler = mResponseHandler.load();
   if (handler == nullptr || !mConfig->getIsSpeechDetectionNotificationRequired()) return;
+  if (isStale(generation, "end of speech")) return;
   ASR_LOGW("ASR::Recognizer notifyEndOfSpeech() ");
   handler->onSpeechEnded();
 }
@@ -290,25 +366,27 @@ void Recognizer::notifyErrorString(std::string text) {
   handler->onErrorString(text);
 }
 
-void Recognizer::notifyPartialResult(std::map<std::string, std::string> result) {
+void Recognizer::notifyPartialResult(int generation, std::map<std::string, std::string> result) {
   ResponseHandler* handler = mResponseHandler.load();
-  if (handler == nullptr) return;
+  if (handler == nullptr || isStale(generation, "partial result")) return;
   ASR_LOGW("ASR::Recognizer notifyPartialResult() ");
   handler->onPartialResult(result);
 }
 
-void Recognizer::notifyResult(std::map<std::string, std::string> result) {
+void Recognizer::notifyResult(int generation, std::map<std::string, std::string> result) {
   ResponseHandler* handler = mResponseHandler.load();
-  if (handler == nullptr) return;
+  if (handler == nullptr || isStale(generation, "result")) return;
   ASR_LOGW("ASR::Recognizer onResult() ");
   handler->onResult(result);
 }
 
-void Recognizer::notifyError(std::string text) {
+void Recognizer::notifyError(int generation, std::string text) {
   ResponseHandler* handler = mResponseHandler.load();
-  if (handler == nullptr) return;
+  if (handler == nullptr || isStale(generation, "error")) return;
+  // The failed recognition takes no more audio; its audio thread ends by
+  // itself (no wait here: this may run on any library thread).
   closeAudioInput();
-  exitAudio();
+  endAudio();
   ASR_LOGE("ASR::Recognizer notifyError() ");
   handler->onError(text);
 }

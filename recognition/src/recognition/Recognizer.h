@@ -1,20 +1,34 @@
 // Base of the inner recognizer: the command queue and its thread, the audio
-// queue that sendAudio fills and the audio thread drains, the hand-over of
-// the running recognition's audio thread, and the notifications that reach
-// the caller's listener.
+// input of each recognition (sendAudio fills it, that recognition's audio
+// thread drains it), the audio threads, the recognition generation and the
+// notifications that reach the caller's listener.
 //
-// Locks: the command queue and the audio queue each have one mutex and one
-// condition; the two are never held together, and commands and audio blocks
-// are deleted outside them. The audio hand-over mutex guards the audio
-// thread's processor, its running indicator, its thread object and the count
-// of exit() calls under way, which keeps the processor alive until they return.
+// Recognitions: every start opens a new generation, a cancel closes it.
+// Everything a recognition produces (packets, speech events, results,
+// partials, errors) carries its generation, and a notification of any other
+// generation than the current one is dropped with one trace line, so nothing
+// of an ended recognition reaches the listener once the next one started or
+// after a cancel.
+//
+// Threads: no operation of this class that a caller's operation uses waits
+// for an audio thread; only exitAudio (the command thread's shutdown, tests)
+// waits for them to end and reaps them. Each recognition's audio thread has
+// an input of its own, so a draining audio thread of an ended recognition
+// never takes the next one's audio.
+//
+// Locks: the command queue has one mutex and one condition; each audio input
+// has its own; the hand-over mutex guards the list of audio threads and the
+// current input. None is held across a listener callback, and commands and
+// audio blocks are deleted outside them.
 #ifndef ZR9ASR_RECOGNITION_RECOGNIZER_H
 #define ZR9ASR_RECOGNITION_RECOGNIZER_H
 
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <list>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -25,7 +39,7 @@ class AudioProcessor;
 class Config;
 class ResponseHandler;
 
-// One block of caller audio in the audio queue; owns a copy of the bytes.
+// One block of caller audio in an audio input; owns a copy of the bytes.
 struct AudioBufferNode {
   AudioBufferNode(unsigned char* data, unsigned int size, bool flag)
       : data(data), size(size), flag(flag) {}
@@ -37,6 +51,41 @@ struct AudioBufferNode {
   unsigned int size;
   bool flag;  // the flag given to sendAudio; nothing reads it
   std::mutex mutex;  // kept with the block; nothing locks it
+};
+
+// The audio queue of one recognition. It takes the caller's blocks while it
+// accepts them; its audio thread reads them until the input has ended and
+// the queue is empty.
+class AudioInput {
+ public:
+  AudioInput() = default;
+  ~AudioInput();
+  AudioInput(const AudioInput&) = delete;
+  AudioInput& operator=(const AudioInput&) = delete;
+
+  // Appends `node` whatever the state.
+  void append(AudioBufferNode* node);
+  // Appends `node` while the input accepts caller audio; otherwise frees it
+  // and returns false.
+  bool offer(AudioBufferNode* node);
+  // The next block, waiting for one; null once the queue is empty and the
+  // input has ended. The caller owns the node.
+  AudioBufferNode* read();
+  // Ends the input (no more caller audio); with `discard`, frees what is queued.
+  void end(bool discard);
+  void setAccepting(bool accepting);
+  bool accepting();
+  bool hasQueued();
+  void clear();
+  // Moves every block queued in `from` to the back of this input.
+  void takeQueued(AudioInput& from);
+
+ private:
+  std::mutex mMutex;
+  std::condition_variable mCond;
+  std::deque<AudioBufferNode*> mQueue;
+  bool mEnded = false;
+  bool mAccepting = false;
 };
 
 class Recognizer {
@@ -51,72 +100,84 @@ class Recognizer {
   virtual void updateTotalFrames(int) {}
 
   // Appends `cmd` to the command queue and wakes the command thread. A
-  // command with clearQueues first empties both queues. Any thread.
+  // command with clearQueues first empties the command queue and the current
+  // audio input. Any thread.
   void postCommand(Cmd* cmd);
-  // Deletes every queued command and frees every queued audio block.
+  // Deletes every queued command and frees the current input's audio blocks.
   void clearAllQueues();
-  // Appends one block of audio and wakes the audio thread.
+  // Appends one block of audio to the current input and wakes its reader.
   void appendAudio(AudioBufferNode* node);
   // Appends one block of the caller's audio while a recognition's audio
   // thread takes input; otherwise frees the block and returns false, so that
   // no audio waits for (and reaches) a later recognition.
   bool acceptCallerAudio(AudioBufferNode* node);
-  // The next audio block, waiting for one; null once the queue is empty and
-  // the end flag is set. The audio thread only; the caller owns the node.
+  // The current input's next block (see AudioInput::read).
   AudioBufferNode* readAudioBuffer();
-  // Sets the audio end flag (or clears it) and wakes the audio thread. Either
-  // way the recognition's input is closed; clearing it (the audio thread's
-  // end) also frees whatever is still queued.
+  // Ends the current input (true) or replaces it by a fresh one (false).
   void setAudioEnd(bool ended);
-  // Frees every queued audio block.
+  // Frees every block queued in the current input.
   void clearAudioQueue();
-  // Closes the recognition's input and frees every queued audio block
-  // (cancel, error, destruction).
+  // Closes the current input and frees its queued blocks (cancel, error,
+  // destruction).
   void closeAudioInput();
-  // True while audio blocks wait in the queue.
+  // True while audio blocks wait in the current input.
   bool hasQueuedAudio();
   // Executes one command on the command thread.
   void handleMessage(Cmd* cmd);
 
   // Hands the command thread to the caller, who posts a DestroyCmd and joins
-  // it; the command thread deletes this recognizer before it ends.
+  // it (or detaches it); the command thread deletes this recognizer before
+  // it ends.
   std::thread releaseCommandThread();
   bool commandThreadStarted() const { return mCmdThreadStarted; }
+  // True on the command thread.
+  bool onCommandThread() const { return std::this_thread::get_id() == mCmdThreadId; }
 
   void setResponseHandler(ResponseHandler* handler) { mResponseHandler.store(handler); }
   ResponseHandler* responseHandler() const { return mResponseHandler.load(); }
   Config* config() const { return mConfig; }
 
-  // --- the audio thread of the running recognition -------------------------
-  // Starts `processor`'s thread running `body`; returns false (and leaves the
-  // indicator clear) when the thread could not be made.
+  // --- recognitions ------------------------------------------------------------
+  // Opens the next recognition and returns its generation (any thread).
+  int beginGeneration() { return mGeneration.fetch_add(1) + 1; }
+  // Ends the current recognition without opening one (a cancel).
+  void endGeneration() { mGeneration.fetch_add(1); }
+  int generation() const { return mGeneration.load(); }
+  // True (after one trace line naming `what`) when `generation` is not the
+  // current one.
+  bool isStale(int generation, const char* what) const;
+
+  // --- audio threads ---------------------------------------------------------------
+  // Gives `processor` a fresh input (taking the blocks queued in the current
+  // one when no audio thread reads it), makes it the current input, ends the
+  // input of an earlier recognition that still takes audio (as a cancel
+  // does) and starts the processor's thread running `body`. Returns false
+  // (the caller keeps the processor) when the thread could not be made.
   bool startAudioThread(AudioProcessor* processor, void (*body)(AudioProcessor*));
-  // Called by the audio thread as it ends: forgets `processor`, clears the
-  // running indicator and returns once no exit() runs on the processor any
-  // more. The thread frees the processor afterwards.
+  // Called by an audio thread as it ends: forgets `processor`. The thread
+  // frees the processor afterwards.
   void audioThreadEnded(AudioProcessor* processor);
-  // Waits until the running indicator is clear (AudioProcessor::exit).
-  void waitForAudioThreadEnd();
-  // Input ended by a stop: tells the running audio thread, does not wait.
+  // Input ended by a stop: tells the audio thread of the current input.
   void completeAudio();
-  // Input ended by a cancel, an error or destruction: tells the running audio
-  // thread, waits until it has ended and reaps its thread.
+  // Input ended by a cancel, an error or destruction: closes the current
+  // input, discarding what it holds, and tells every audio thread to end
+  // without a stop. Does not wait.
+  void endAudio();
+  // endAudio, then waits until every audio thread has ended and reaps them
+  // (the command thread's shutdown and tests; never an audio thread).
   void exitAudio();
   bool isAudioRunning();
-  // Before a new recognition's audio thread: lets a draining audio thread
-  // finish (or ends one that still takes input) and reaps it.
-  void finishPreviousAudio();
 
   // --- notifications (any thread; nothing happens without a handler) --------
-  void notifyStartOfSpeech();
-  void notifyEndOfSpeech();
+  void notifyStartOfSpeech(int generation);
+  void notifyEndOfSpeech(int generation);
   void notifyReadyForSpeech(void* p);
   void notifyRMSresult(int value);
   void notifyErrorString(std::string text);
-  void notifyPartialResult(std::map<std::string, std::string> result);
-  void notifyResult(std::map<std::string, std::string> result);
-  // Stops the recognition's audio (queue and thread), then forwards `text`.
-  void notifyError(std::string text);
+  void notifyPartialResult(int generation, std::map<std::string, std::string> result);
+  void notifyResult(int generation, std::map<std::string, std::string> result);
+  // Ends the recognition's audio (without waiting), then forwards `text`.
+  void notifyError(int generation, std::string text);
 
   int stoppedSessionId() const { return mStoppedSessionId.load(); }
 
@@ -127,13 +188,16 @@ class Recognizer {
   Config* mConfig;
 
  private:
+  struct AudioThread {
+    AudioProcessor* processor;  // null once its thread has ended
+    std::shared_ptr<AudioInput> input;
+    std::thread thread;
+  };
+
   static void commandThreadRun(Recognizer* self);
-  // exit() on the running processor (with `onlyWhileTakingInput`, only on one
-  // that no stop or exit has ended yet), then waits for its thread and reaps it.
-  void exitRunningAudio(bool onlyWhileTakingInput);
-  void reapAudioThread();
-  // Sets the input indicator; closing also empties the audio queue, in the same step.
-  void setAudioInput(bool open);
+  std::shared_ptr<AudioInput> currentInput();
+  // Joins the audio threads that have ended.
+  void reapAudioThreads();
 
   std::atomic<CmdHandler*> mCmdHandler{nullptr};
   std::atomic<ResponseHandler*> mResponseHandler{nullptr};
@@ -142,23 +206,15 @@ class Recognizer {
   std::mutex mCmdMutex;
   std::condition_variable mCmdCond;
 
-  std::deque<AudioBufferNode*> mAudioQueue;
-  std::mutex mAudioMutex;
-  std::condition_variable mAudioCond;
-  bool mAudioEnd = false;
-  // True while a recognition's audio thread takes the caller's audio: from
-  // the start of its thread until its input ends.
-  bool mAudioInputOpen = false;
-
   std::mutex mHandOverMutex;
   std::condition_variable mHandOverCond;
-  bool mAudioRunning = false;
-  AudioProcessor* mAudioProcessor = nullptr;
-  int mExitsRunning = 0;  // exit() calls under way on mAudioProcessor
-  std::thread mAudioThread;
+  std::shared_ptr<AudioInput> mInput = std::make_shared<AudioInput>();
+  std::list<AudioThread> mAudioThreads;
 
+  std::atomic<int> mGeneration{0};
   std::atomic<int> mStoppedSessionId{-1};
   std::thread mCmdThread;
+  std::thread::id mCmdThreadId;
   bool mCmdThreadStarted = false;
 };
 

@@ -225,7 +225,8 @@ TEST_F(AudioThreadTest, CancelPostsThePartPacketAndNoStop) {
   ASSERT_EQ(sends.size(), 1u);
   EXPECT_EQ(Bytes(sends[0].data.begin(), sends[0].data.begin() + 1920), Bytes(1920, 7));
   EXPECT_EQ(CountType(cmds, 5), 0);
-  // exit() itself waits for the thread: its last line follows the thread's.
+  // exit() only signals (it may run on the audio thread itself, from a
+  // listener callback); the recognizer's exitAudio waited for the thread.
   std::vector<std::string> lines;
   for (const auto& line : dlog_testing::LinesWithTag("Tlx_SpeechDetector")) lines.push_back(line.text);
   auto find = [&lines](const std::string& needle) {
@@ -239,9 +240,7 @@ TEST_F(AudioThreadTest, CancelPostsThePartPacketAndNoStop) {
   ASSERT_GE(killed, 0);
   EXPECT_EQ(lines[static_cast<size_t>(killed)].substr(lines[static_cast<size_t>(killed)].find(" > ") + 3),
             "AudioProcessor::exit() signal the thread for kill");
-  const int last = find("> AudioProcessor::exit() thread killed");
-  EXPECT_GT(last, exiting);
-  EXPECT_EQ(lines[static_cast<size_t>(last)].rfind("AudioProcessor.cpp: exit(", 0), 0u);
+  EXPECT_LT(killed, exiting);
 }
 
 // The caller's audio is taken only while the recognition's input is open:

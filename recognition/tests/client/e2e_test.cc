@@ -7,10 +7,12 @@
 #include <atomic>
 #include <ctime>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "AccessToken.h"
+#include "bounded.h"
 #include "Config.h"
 #include "GrpcClientAsr.h"
 #include "ISpeechRecognizer.h"
@@ -18,6 +20,7 @@
 #include "dlog_testing.h"
 #include "loopback_asr_server.h"
 #include "recorder.h"
+#include "silent_listener.h"
 #include "test_audio.h"
 #include "test_certificate.h"
 #include "voice_activity_testing.h"
@@ -118,8 +121,9 @@ class RecognitionEndToEndTest : public ::testing::Test {
     session_clock::setNowFunction(nullptr);
   }
 
-  void StartServer(const TestCertificate& cert) {
+  void StartServer(const TestCertificate& cert, int callWindowBytes = 0) {
     loopback_asr::ServerOptions options;
+    options.callWindowBytes = callWindowBytes;
     options.certPath = cert.certPath();
     options.keyPath = cert.keyPath();
     server_ = std::make_unique<LoopbackAsrServer>(options);
@@ -704,6 +708,302 @@ TEST_F(RecognitionEndToEndTest, BearerCredentialReachesTheServerButNoLogLine) {
       masked = true;
   }
   EXPECT_TRUE(masked);
+}
+
+
+// --- hosts that call back, stall or restart ------------------------------------------
+
+enum class Callback { kBegin, kEnd, kReaderPartial, kResultPartial, kFinal, kError };
+enum class Operation { kStart, kStop, kCancel, kCreateAndStart, kDestroy };
+
+const char* NameOf(Callback c) {
+  switch (c) {
+    case Callback::kBegin: return "onBeginningOfSpeech (audio thread)";
+    case Callback::kEnd: return "onEndOfSpeech (audio thread)";
+    case Callback::kReaderPartial: return "onPartialResults (reader thread)";
+    case Callback::kResultPartial: return "onPartialResults (result thread)";
+    case Callback::kFinal: return "onResults (result thread)";
+    case Callback::kError: return "onError (reader thread)";
+  }
+  return "";
+}
+
+const char* NameOf(Operation o) {
+  switch (o) {
+    case Operation::kStart: return "startListening";
+    case Operation::kStop: return "stopListening";
+    case Operation::kCancel: return "cancelRecognition";
+    case Operation::kCreateAndStart: return "createSpeechRecognizerObject + startListening";
+    case Operation::kDestroy: return "destroy";
+  }
+  return "";
+}
+
+// A listener that, the first time one callback comes, runs one caller
+// operation from inside it and times it.
+class ReentrantListener : public Listener {
+ public:
+  ReentrantListener(Callback when, std::function<void()> operation)
+      : when_(when), operation_(std::move(operation)) {}
+
+  void onBeginningOfSpeech() override {
+    Listener::onBeginningOfSpeech();
+    Act(Callback::kBegin);
+  }
+  void onEndOfSpeech() override {
+    Listener::onEndOfSpeech();
+    Act(Callback::kEnd);
+  }
+  void onPartialResults(ResultMap r) override {
+    Listener::onPartialResults(r);
+    // Mode 1's reader partials carry a partial transcription; the result
+    // thread's carry the finals of earlier instances.
+    Act(r["utterance"] == "he" ? Callback::kReaderPartial : Callback::kResultPartial);
+  }
+  void onResults(ResultMap r) override {
+    Listener::onResults(r);
+    Act(Callback::kFinal);
+  }
+  void onError(std::string text) override {
+    Listener::onError(text);
+    Act(Callback::kError);
+  }
+
+  bool returned() const { return returned_.load(); }
+  long long took() const { return took_.load(); }
+
+ private:
+  void Act(Callback c) {
+    if (c != when_ || acted_.exchange(true)) return;
+    const auto start = std::chrono::steady_clock::now();
+    operation_();
+    took_ = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
+                .count();
+    returned_ = true;
+  }
+
+  const Callback when_;
+  std::function<void()> operation_;
+  std::atomic<bool> acted_{false};
+  std::atomic<bool> returned_{false};
+  std::atomic<long long> took_{0};
+};
+
+// Every callback of the streaming build x every caller operation, run from
+// inside the callback on the library's own thread: the operation returns
+// promptly, the recognizer goes on working (a new recognition gets its own
+// final), a cancel brings no onError, and destroy leaves nothing running.
+TEST_F(RecognitionEndToEndTest, CallerOperationsFromInsideEveryCallback) {
+  const Callback callbacks[] = {Callback::kBegin, Callback::kEnd, Callback::kReaderPartial,
+                                Callback::kResultPartial, Callback::kFinal, Callback::kError};
+  const Operation operations[] = {Operation::kStart, Operation::kStop, Operation::kCancel,
+                                  Operation::kCreateAndStart, Operation::kDestroy};
+  for (Callback callback : callbacks) {
+    for (Operation operation : operations) {
+      SCOPED_TRACE(std::string(NameOf(operation)) + " from " + NameOf(callback));
+      StartServer(*cert_);
+      dlog_testing::Clear();
+      std::string type = "stt.recognition.type.FREE";
+      bool detection = false;
+      std::string feed = "SS";
+      // Every call answers "next", but for the plan that raises the callback.
+      switch (callback) {
+        case Callback::kBegin:
+          detection = true;
+          break;
+        case Callback::kEnd:
+        case Callback::kResultPartial:
+          if (callback == Callback::kResultPartial) type = "stt.recognition.type.FREE.PARTIAL";
+          detection = true;
+          feed = "SSS...";
+          break;
+        case Callback::kReaderPartial: {
+          type = "stt.recognition.type.FREE.PARTIAL";
+          CallPlan plan;
+          plan.At(Trigger::kInit).Ready().At(Trigger::kAudio, 1).Partial("he", "0_to_5")
+              .At(Trigger::kEnd).Final("first", "0_to_10");
+          server_->AddPlan(plan);
+          break;
+        }
+        case Callback::kFinal:
+          break;
+        case Callback::kError: {
+          CallPlan failing;
+          failing.At(Trigger::kAudio, 1).Finish(grpc::StatusCode::INTERNAL, "failed on purpose");
+          server_->AddPlan(failing);
+          break;
+        }
+      }
+      server_->SetDefaultPlan(SimplePlan("next", "0_to_10"));
+      const Config config = MakeConfig(type, detection, 300);
+      // The host guards its handle with a lock of its own: it never feeds an
+      // object that one of its callbacks has destroyed.
+      std::mutex host;
+      bool destroyed = false;
+      listeners_.push_back(std::make_unique<ReentrantListener>(callback, [&, operation] {
+        switch (operation) {
+          case Operation::kStart: recognizer_->startListening(); break;
+          case Operation::kStop: recognizer_->stopListening(); break;
+          case Operation::kCancel: recognizer_->cancelRecognition(); break;
+          case Operation::kCreateAndStart: createSpeechRecognizerObject(config)->startListening(); break;
+          case Operation::kDestroy: {
+            std::lock_guard<std::mutex> lock(host);
+            recognizer_->destroy();
+            destroyed = true;
+            break;
+          }
+        }
+      }));
+      auto& listener = static_cast<ReentrantListener&>(*listeners_.back());
+      Create(config, &listener);
+      const int exitsBefore = LogCount("_recognizer_threadrun_cb -> Thread Exit() -->");
+      recognizer_->startListening();
+      for (auto& packet : test_audio::Packets(feed)) {
+        std::lock_guard<std::mutex> lock(host);
+        if (destroyed) break;
+        recognizer_->sendAudio(packet.data(), static_cast<unsigned>(packet.size()), false);
+      }
+      if (callback == Callback::kFinal) recognizer_->stopListening();
+      AwaitOrDie(std::string(NameOf(operation)) + " from " + NameOf(callback), [&] { return listener.returned(); });
+      EXPECT_LT(listener.took(), 1000) << "milliseconds inside the callback";
+
+      if (operation == Operation::kDestroy) {
+        recognizer_ = nullptr;
+        // The recognizer winds down by itself; nothing of it reaches the listener.
+        ASSERT_TRUE(WaitUntil([&] { return LogCount("_recognizer_threadrun_cb -> Thread Exit() -->") > exitsBefore; }));
+        continue;
+      }
+      if (operation == Operation::kStop) {
+        RunBounded("destroy after stopListening from a callback", [this] { recognizer_->destroy(); });
+        recognizer_ = nullptr;
+        continue;
+      }
+      const int errorsBefore = listener.Count(Event::kError);
+      const int finalsBefore = listener.Count(Event::kFinal);
+      if (operation == Operation::kCancel) {
+        // The next recognition, without a new object: it works, and the
+        // cancelled one never reports an error.
+        recognizer_->startListening();
+      }
+      Feed("SS");
+      recognizer_->stopListening();
+      ASSERT_TRUE(listener.WaitForCount(Event::kFinal, finalsBefore + 1));
+      EXPECT_EQ(listener.LastFinal().at("utterance"), "next");
+      EXPECT_EQ(listener.Count(Event::kError), errorsBefore);
+      if (callback != Callback::kError) {
+        EXPECT_EQ(errorsBefore, 0) << "a cancel brings no onError";
+      }
+      RunBounded("destroy", [this] { recognizer_->destroy(); });
+      recognizer_ = nullptr;
+    }
+  }
+}
+
+// A start without a new object after a stop: the new recognition runs on a
+// call of its own, and the stopped one's late final never reaches it.
+TEST_F(RecognitionEndToEndTest, StartAfterStopWithoutANewObjectUsesANewCall) {
+  CallPlan late;
+  late.At(Trigger::kInit).Ready().At(Trigger::kEnd).Hold().Final("alpha", "0_to_10");
+  server_->AddPlan(late);
+  server_->AddPlan(SimplePlan("beta", "0_to_20"));
+  Listener& listener = NewListener();
+  Create(MakeConfig("stt.recognition.type.FREE"), &listener);
+  recognizer_->startListening();
+  Feed("SS");
+  recognizer_->stopListening();
+  ASSERT_TRUE(WaitUntil([&] { return Call(1).held; }));
+  recognizer_->startListening();
+  server_->ReleaseHeld();
+  Feed("SSS");
+  recognizer_->stopListening();
+  ASSERT_TRUE(listener.WaitForCount(Event::kFinal, 1));
+  EXPECT_EQ(listener.LastFinal(), Result("beta", "0_to_20 ", "1"));
+  ASSERT_TRUE(server_->WaitForEndedCalls(2, kWait));
+  EXPECT_EQ(Call(2).initCount, 1);
+  EXPECT_EQ(Call(2).audioPackets, 3);
+  EXPECT_TRUE(Call(2).endReceived);
+  EXPECT_EQ(Call(1).initCount, 1) << "no Init of the new recognition on the ended call";
+  EXPECT_EQ(Call(1).audioPackets, 2);
+  EXPECT_EQ(listener.Count(Event::kError), 0);
+  EXPECT_EQ(listener.Count(Event::kFinal), 1) << "alpha is dropped";
+}
+
+// A service that accepts the connection but never answers the TLS
+// handshake: cancel, create and destroy cut the open under way and return
+// at once (the connect limit is far longer).
+TEST_F(RecognitionEndToEndTest, HandshakeNeverAnsweredDoesNotHoldCallerOperations) {
+  loopback_asr::SilentListener silent;
+  std::string error;
+  ASSERT_TRUE(silent.Start(&error)) << error;
+  Listener& listener = NewListener();
+  Config config = MakeConfig("stt.recognition.type.FREE");
+  config.setServerDetails("127.0.0.1", silent.port(), true, cert_->certPath(), "", 8080, false);
+  for (Operation operation : {Operation::kCancel, Operation::kCreateAndStart, Operation::kDestroy}) {
+    SCOPED_TRACE(NameOf(operation));
+    const int accepted = silent.accepted();
+    Create(config, &listener);
+    recognizer_->startListening();
+    Feed("SS");
+    ASSERT_TRUE(WaitUntil([&] { return silent.accepted() > accepted; }));
+    const auto took = RunBounded(NameOf(operation), [&] {
+      if (operation == Operation::kCancel) recognizer_->cancelRecognition();
+      if (operation == Operation::kCreateAndStart) createSpeechRecognizerObject(config);
+      if (operation == Operation::kDestroy) recognizer_->destroy();
+    });
+    EXPECT_LT(took.count(), 1000);
+    if (operation != Operation::kDestroy) {
+      RunBounded("destroy", [this] { recognizer_->destroy(); });
+    }
+    recognizer_ = nullptr;
+  }
+  EXPECT_EQ(listener.Count(Event::kFinal), 0);
+}
+
+// A service that stops reading: the command thread's write backs up. Stop,
+// a restart, cancel and destroy return at once, and the restart's
+// recognition runs on a new call.
+TEST_F(RecognitionEndToEndTest, ServiceThatStopsReadingDoesNotHoldCallerOperations) {
+  for (Operation operation : {Operation::kStart, Operation::kCancel, Operation::kDestroy}) {
+    SCOPED_TRACE(NameOf(operation));
+    StartServer(*cert_, 1024);
+    dlog_testing::Clear();
+    CallPlan deaf;
+    deaf.At(Trigger::kInit).Ready().StopReading();
+    server_->AddPlan(deaf);
+    server_->SetDefaultPlan(SimplePlan("restarted", "0_to_10"));
+    Listener& listener = NewListener();
+    Config config = MakeConfig("stt.recognition.type.FREE");
+    config.setIsEncodingRequired(false);  // a raw packet is larger than the call's window
+    Create(config, &listener);
+    recognizer_->startListening();
+    ASSERT_TRUE(WaitUntil([&] { return Call(1).stoppedReading; }));
+    Feed("SS");
+    // The first packet's write has begun; it cannot end while the service
+    // reads nothing, as the packet does not fit the window.
+    ASSERT_TRUE(WaitUntil([&] { return LogCount("GRPC SEND IN") >= 1; }));
+    EXPECT_EQ(LogCount("writing to stream Done"), 0) << "the write went through";
+    const auto took = RunBounded(NameOf(operation), [&] {
+      if (operation == Operation::kStart) {
+        recognizer_->stopListening();
+        recognizer_->startListening();
+      }
+      if (operation == Operation::kCancel) recognizer_->cancelRecognition();
+      if (operation == Operation::kDestroy) recognizer_->destroy();
+    });
+    EXPECT_LT(took.count(), 1000);
+    if (operation == Operation::kDestroy) {
+      recognizer_ = nullptr;
+      continue;
+    }
+    if (operation == Operation::kCancel) recognizer_->startListening();
+    Feed("SS");
+    recognizer_->stopListening();
+    ASSERT_TRUE(listener.WaitForCount(Event::kFinal, 1));
+    EXPECT_EQ(listener.LastFinal().at("utterance"), "restarted");
+    EXPECT_EQ(listener.Count(Event::kError), 0);
+    RunBounded("destroy", [this] { recognizer_->destroy(); });
+    recognizer_ = nullptr;
+  }
 }
 
 }  // namespace

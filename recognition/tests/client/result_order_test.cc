@@ -29,8 +29,15 @@ class FakeRecognizer : public ResultDelivery {
  public:
   int getAsrMode() override { return mode.load(); }
   int stoppedSessionId() const override { return stopped.load(); }
-  void notifyResult(ResultMap result) override { Add({true, std::move(result)}); }
-  void notifyPartialResult(ResultMap result) override { Add({false, std::move(result)}); }
+  bool isStaleRecognition(int generation, const char*) const override {
+    return generation != current.load();
+  }
+  void notifyResult(int generation, ResultMap result) override {
+    if (!isStaleRecognition(generation, "result")) Add({true, std::move(result)});
+  }
+  void notifyPartialResult(int generation, ResultMap result) override {
+    if (!isStaleRecognition(generation, "partial")) Add({false, std::move(result)});
+  }
 
   bool WaitForFinals(int count) {
     return record_.WaitFor([count](const std::vector<Delivery>& deliveries) {
@@ -43,6 +50,7 @@ class FakeRecognizer : public ResultDelivery {
 
   std::atomic<int> mode{0};
   std::atomic<int> stopped{-1};
+  std::atomic<int> current{0};
 
  private:
   void Add(Delivery d) { record_.Add(std::move(d)); }

@@ -8,6 +8,10 @@
 // onError (transport thread, command thread or an asynchronous open thread).
 // Result maps carry "utterance", "utterancetoken", "itn", "instanceId",
 // "asrLatency", "startSeqNum" and, for finals, "framecount".
+//
+// Callbacks are raised without any lock of the library held: a callback may
+// call any operation of the recognizer (ISpeechRecognizer.h), which returns
+// at once. A callback that blocks holds up only its own thread's work.
 #ifndef ZR9ASR_TRANSPORT_RECOGNITIONLISTENER_H
 #define ZR9ASR_TRANSPORT_RECOGNITIONLISTENER_H
 

@@ -41,12 +41,16 @@ void ASRResultThread::start() {
   }
 }
 
-void ASRResultThread::addResponseToqueue(int instanceId, int order, const ResultMap& result) {
+void ASRResultThread::addResponseToqueue(int instanceId, int order, const ResultMap& result,
+                                         int generation) {
   TLOG(kTag, " ASRResultThread::addResponseToqueue() begin id-%d, Order-%d", instanceId, order);
   {
     std::lock_guard<std::mutex> lock(mMutex);
-    if (mRunning) {
-      mQueue.push_back(new QueueItems{instanceId, order, result});
+    // Checked under the mutex: a start moves to its generation before it
+    // empties the queue, so no item of an ended recognition stays queued.
+    if (mRunning && (mRecognizer == nullptr ||
+                     !mRecognizer->isStale(generation, "queued result"))) {
+      mQueue.push_back(new QueueItems{instanceId, order, result, generation});
       std::push_heap(mQueue.begin(), mQueue.end(), CmpASRresultPtrs());
       // Every hand-over wakes the thread: a final may come with any order
       // number, and none may wait for an unrelated later hand-over.
@@ -94,7 +98,9 @@ std::string ASRResultThread::replaceITNValues(const std::string& itn, int startS
   return shifted;
 }
 
-void ASRResultThread::deliver(const QueueItems& item) {
+std::vector<ASRResultThread::Delivery> ASRResultThread::deliver(const QueueItems& item) {
+  std::vector<Delivery> out;
+  const int g = item.generation;
   const ResultMap& m = item.result;
   std::string itn = valueOf(m, "itn");
   const std::string utterance = valueOf(m, "utterance");
@@ -115,22 +121,23 @@ void ASRResultThread::deliver(const QueueItems& item) {
     if (mode == 2) {
       TLOG(kTag, "notifyResult ()");
       if (emptyTimed) n["utterance"] = "";
-      mRecognizer->notifyResult(n);
+      out.push_back({true, g, n});
     } else {
       join(mMultiSessionResult, n);
       TLOG(kJoinTag, "NON- SENTENCE notifyResult ()");
-      mRecognizer->notifyResult(mMultiSessionResult);
+      out.push_back({true, g, mMultiSessionResult});
       mMultiSessionResult.clear();
     }
-    return;
+    return out;
   }
-  if (emptyTimed) return;
+  if (emptyTimed) return out;
   if (mode == 2) {
-    mRecognizer->notifyPartialResult(n);
+    out.push_back({false, g, n});
   } else {
     join(mMultiSessionResult, n);
-    if (mode == 1) mRecognizer->notifyPartialResult(mMultiSessionResult);
+    if (mode == 1) out.push_back({false, g, mMultiSessionResult});
   }
+  return out;
 }
 
 void ASRResultThread::run() {
@@ -140,7 +147,7 @@ void ASRResultThread::run() {
     mCond.wait(lock, [this] { return !mRunning || topIsFinal(mQueue); });
     if (!mRunning) break;
     QueueItems* top = mQueue.front();
-    deliver(*top);
+    std::vector<Delivery> deliveries = deliver(*top);
     std::pop_heap(mQueue.begin(), mQueue.end(), CmpASRresultPtrs());
     mQueue.pop_back();
     // The instance's end markers and error items go with its final.
@@ -151,6 +158,15 @@ void ASRResultThread::run() {
       std::pop_heap(mQueue.begin(), mQueue.end(), CmpASRresultPtrs());
       delete mQueue.back();
       mQueue.pop_back();
+    }
+    // The listener runs without the mutex: it may cancel or start anew.
+    lock.unlock();
+    for (Delivery& d : deliveries) {
+      if (d.final) {
+        mRecognizer->notifyResult(d.generation, std::move(d.result));
+      } else {
+        mRecognizer->notifyPartialResult(d.generation, std::move(d.result));
+      }
     }
   }
   TLOG(kTag, " ASRResultThread::run()  -> Thread Exit() -->");

@@ -12,10 +12,11 @@
 // earlier request is joined silently (mode 0), joined and delivered as a
 // partial result (mode 1) or delivered alone as a partial result (mode 2).
 //
-// One mutex guards the queue, the joined results and the whole processing of
-// one item, listener calls included: onResults and onPartialResults for
-// finals arrive on this thread with the mutex held, so a listener must not
-// cancel the recognition from inside them.
+// One mutex guards the queue and the joined results. The listener is called
+// without it, so onResults and onPartialResults may call any operation of
+// the recognizer. Every item carries the recognition (generation) of its
+// request: items of another recognition than the current one are dropped,
+// with one trace line, when queued and again when delivered.
 #ifndef ZR9ASR_TRANSPORT_ASRRESULTTHREAD_H
 #define ZR9ASR_TRANSPORT_ASRRESULTTHREAD_H
 
@@ -36,6 +37,7 @@ struct QueueItems {
   int instanceId;
   int order;
   ResultMap result;  // empty for an end marker or an error item
+  int generation = 0;
 };
 
 // Heap order: the lowest instance id on top, within it the highest order.
@@ -57,7 +59,7 @@ class ASRResultThread {
   void start();
   // Queues an item (a copy of `result`) and wakes the thread. Dropped while
   // the thread is not running.
-  void addResponseToqueue(int instanceId, int order, const ResultMap& result);
+  void addResponseToqueue(int instanceId, int order, const ResultMap& result, int generation = 0);
   // The finals of the recognition's earlier requests, joined so far.
   ResultMap getMultiSessionResult();
   // Discards every queued item and the joined results.
@@ -76,7 +78,13 @@ class ASRResultThread {
 
  private:
   void run();
-  void deliver(const QueueItems& item);
+  // What one item gives the listener; computed under the mutex.
+  struct Delivery {
+    bool final;
+    int generation;
+    ResultMap result;
+  };
+  std::vector<Delivery> deliver(const QueueItems& item);
 
   bool mRunning = false;
   std::vector<QueueItems*> mQueue;

@@ -46,6 +46,7 @@ OrvaneRecognizer::~OrvaneRecognizer() {
   delete mHandler;
   delete mStartingAudio;
   closeAllInstances();  // nothing left after a shutdown
+  tidy();
   if (mResultThread != nullptr) {
     mResultThread->stopASRResultThread();
     delete mResultThread;
@@ -110,11 +111,38 @@ void OrvaneRecognizer::setAsrMode() {
   mAsrMode.store(zr9asr::RecognitionModeOf(mConfig->getASRMode(), mAsrMode.load()));
 }
 
+void OrvaneRecognizer::adopt(Config* config, ResponseHandler* handler) {
+  mAdoptedConfig.reset(config);
+  mAdoptedHandler.reset(handler);
+}
+
+void OrvaneRecognizer::retireConfig(Config* config) {
+  std::lock_guard<std::mutex> lock(mCancelMutex);
+  mRetiredConfigs.push_back(config);
+}
+
+void OrvaneRecognizer::tidy() {
+  std::vector<TalvixWrapper*> closing;
+  std::vector<Config*> retired;
+  {
+    std::lock_guard<std::mutex> lock(mCancelMutex);
+    closing.swap(mToClose);
+    // Every instance made with retired settings was let go of (and every
+    // open works from a copy of its parameters): nothing reads them now.
+    retired.swap(mRetiredConfigs);
+  }
+  for (TalvixWrapper* instance : closing) instance->closeAsync();
+  for (Config* config : retired) delete config;
+  reapDroppedInstances();
+}
+
 // ---- caller's thread -------------------------------------------------------------------
 
-void OrvaneRecognizer::startProcessingAudio(Config* config) {
-  std::lock_guard<std::mutex> command(mCommandMutex);
-  mConfig = config;
+void OrvaneRecognizer::startProcessingAudio(Config* config, int generation) {
+  if (mConfig != config) {  // only when a create replaced the settings
+    std::lock_guard<std::mutex> lock(mCancelMutex);
+    mConfig = config;
+  }
   setAsrMode();
   clearCancelled();
   acceptAudio();
@@ -131,12 +159,10 @@ void OrvaneRecognizer::startProcessingAudio(Config* config) {
   audio.recordedBufferNeeded = mConfig->getIsRecordedBufferNeeded();
   audio.recordingRequired = mConfig->getIsRecordingRequired();
   audio.epdSessionEnd = mConfig->getIsEPDSessionEnd();
-  // The previous recognition's audio thread releases the shared speech
-  // detector as it ends; the new one may only set it up after that.
-  finishPreviousAudio();
-  // Its thread starts in beginAudio, once the start command is queued.
+  // Its thread starts in beginAudio, once the start command is queued; it
+  // takes the speech detector once an earlier recognition's thread let it go.
   delete mStartingAudio;
-  mStartingAudio = new AudioProcessor(audio, this);
+  mStartingAudio = new AudioProcessor(audio, this, generation);
 
   mResultThread->CancelASRResultThread();
 
@@ -187,9 +213,10 @@ void OrvaneRecognizer::beginAudio() {
   if (mDropAudio || !processor->start()) delete processor;
 }
 
-void OrvaneRecognizer::reportError(const std::string& text) {
+void OrvaneRecognizer::reportError(int generation, const std::string& text) {
+  if (isStale(generation, "error")) return;
   dropAudio();
-  notifyError(text);  // empties the audio queue after the mark
+  notifyError(generation, text);  // empties the audio queue after the mark
 }
 
 void OrvaneRecognizer::dropAudio() {
@@ -227,8 +254,14 @@ void OrvaneRecognizer::cancelProcessingAudio() {
 }
 
 void OrvaneRecognizer::abort() {
+  // Nothing of the cancelled recognition reaches the listener from now on.
+  endGeneration();
   dropAudio();
-  cancelProcessingAudio();
+  // The audio thread ends by itself: no wait here, this may be the audio
+  // thread (a listener callback) or any other.
+  clearAudioQueue();
+  endAudio();
+  TLOG(kTag, "cancelProcessingAudio()");
   if (getState() != IDLE) {
     setCancelled();
     TalvixWrapper* current = nullptr;
@@ -260,7 +293,6 @@ void OrvaneRecognizer::abort() {
 }
 
 void OrvaneRecognizer::DeleteAllInstances() {
-  std::lock_guard<std::mutex> command(mCommandMutex);
   std::vector<TalvixWrapper*> instances;
   {
     std::lock_guard<std::mutex> lock(mCancelMutex);
@@ -270,16 +302,18 @@ void OrvaneRecognizer::DeleteAllInstances() {
       if (seen.insert(entry.second).second) instances.push_back(entry.second);
     instanceList.clear();
     // None of them may be used after this: the next start makes new ones.
+    // A running command may still hold one: they are closed between
+    // commands, on the command thread.
     mCurInstance = nullptr;
     mNextInstance = nullptr;
     mAvailableInstance = nullptr;
+    mToClose.insert(mToClose.end(), instances.begin(), instances.end());
   }
-  for (TalvixWrapper* instance : instances) instance->closeAsync();
+  postCommand(new TidyCmd());
   TLOG(kTag, "DeleteAllInstances Instances :[%zu] ", instances.size());
 }
 
 void OrvaneRecognizer::ResetAllInstances() {
-  std::lock_guard<std::mutex> command(mCommandMutex);
   std::vector<TalvixWrapper*> closing;
   {
     std::lock_guard<std::mutex> lock(mCancelMutex);
@@ -308,8 +342,9 @@ void OrvaneRecognizer::ResetAllInstances() {
     if (mAvailableInstance != mCurInstance && mAvailableInstance != mNextInstance)
       mAvailableInstance = nullptr;
     TLOG(kTag, "End ResetAllInstances Total :[%zu] ", instanceList.size());
+    mToClose.insert(mToClose.end(), closing.begin(), closing.end());
   }
-  for (TalvixWrapper* instance : closing) instance->closeAsync();
+  postCommand(new TidyCmd());
 }
 
 // ---- command thread --------------------------------------------------------------------
@@ -331,12 +366,19 @@ bool OrvaneRecognizer::talvixOpen(bool* silentFailure) {
 
 bool OrvaneRecognizer::talvixPrepare() {
   TalvixWrapper* current = currentInstance();
-  return current != nullptr && current->prepare();
+  if (current == nullptr) return false;
+  current->setGeneration(mCommandGeneration);
+  return current->prepare();
 }
 
-bool OrvaneRecognizer::talvixSend(unsigned char* data, int length) {
+bool OrvaneRecognizer::talvixSend(int generation, unsigned char* data, int length) {
+  // The instance is taken before the check: a cancel or a start moves to the
+  // next recognition before it replaces the instances, so an instance taken
+  // while the packet's recognition runs is one of its own (at worst one that
+  // a cancel has just dropped, which sends nothing).
   TalvixWrapper* current = currentInstance();
-  return current != nullptr && current->send(reinterpret_cast<char*>(data), length);
+  if (current == nullptr || generation != Recognizer::generation()) return false;
+  return current->send(reinterpret_cast<char*>(data), length);
 }
 
 bool OrvaneRecognizer::talvixProcess() {
@@ -480,6 +522,7 @@ void OrvaneRecognizer::shutdown() {
   cancelProcessingAudio();
   reset();
   closeAllInstances();
+  tidy();
   if (mResultThread != nullptr) {
     mResultThread->stopASRResultThread();
     delete mResultThread;
@@ -508,11 +551,11 @@ bool OrvaneRecognizer::checkIfCancelledCalledAlready() {
 
 // ---- command handler -------------------------------------------------------------------
 
-void OrvaneCmdHandler::start(Cmd*) {
+void OrvaneCmdHandler::start(Cmd* cmd) {
   OrvaneRecognizer* r = mRecognizer;
-  std::lock_guard<std::mutex> command(r->commandMutex());
   TLOG(kHandlerTag, "start() called in state: [%d] ", static_cast<int>(r->getState()));
-  r->reapDroppedInstances();
+  r->setCommandGeneration(cmd->generation);
+  r->tidy();
   r->clearStopped();
   if (r->takeTransportFailure()) {
     // The previous request ended with a transport error: give it up and
@@ -521,12 +564,19 @@ void OrvaneCmdHandler::start(Cmd*) {
     r->retireFailedInstance();
     r->setState(IDLE);
   }
+  if (r->getState() == PREPARED || r->getState() == SENDING) {
+    // A start without a stop (from a listener callback, say): the request of
+    // the earlier recognition is left, and this one prepares its own on the
+    // open session.
+    TLOG(kHandlerTag, "start() leaves the request of an earlier recognition");
+    r->setState(OPENED);
+  }
   bool silentFailure = false;
   switch (r->getState()) {
     case IDLE:
       if (!r->talvixOpen(&silentFailure)) {
         TLOGE(kHandlerTag, "start() IDLE open failed ");
-        if (silentFailure) r->reportError(kOpenFailedText);
+        if (silentFailure) r->reportError(r->commandGeneration(), kOpenFailedText);
         break;
       }
       TLOG(kHandlerTag, "start() IDLE open success");
@@ -541,7 +591,7 @@ void OrvaneCmdHandler::start(Cmd*) {
       break;
     case OPENED:
       if (!r->talvixOpen(&silentFailure)) {
-        if (silentFailure) r->reportError(kOpenFailedText);
+        if (silentFailure) r->reportError(r->commandGeneration(), kOpenFailedText);
         break;
       }
       if (r->talvixPrepare()) r->setState(PREPARED);
@@ -556,8 +606,11 @@ void OrvaneCmdHandler::start(Cmd*) {
 
 void OrvaneCmdHandler::send(Cmd* cmd) {
   OrvaneRecognizer* r = mRecognizer;
-  std::lock_guard<std::mutex> command(r->commandMutex());
   SendCmd* packet = static_cast<SendCmd*>(cmd);
+  if (cmd->generation != r->commandGeneration()) {
+    TLOG(kHandlerTag, "send() packet %d of an ended recognition dropped", packet->seqNum);
+    return;
+  }
   const orvanerecog_state state = r->getState();
   TLOG(kHandlerTag, "send() called in state : [%d] ", static_cast<int>(state));
   if (state != PREPARED && state != SENDING) {
@@ -568,16 +621,23 @@ void OrvaneCmdHandler::send(Cmd* cmd) {
     r->setSeqNum(packet->seqNum);
     r->setState(SENDING);
   }
-  if (!r->talvixSend(packet->data, packet->len)) {
+  const bool sent = r->talvixSend(cmd->generation, packet->data, packet->len);
+  // A cancel on the caller's thread drops the instance this packet went to,
+  // and a start that follows may already have made the next recognition's
+  // instances (and cleared the cancel flag): once the packet's recognition
+  // has ended, this command ends with its packet instead of ending,
+  // switching or opening instances of the next one.
+  if (r->isStale(cmd->generation, "rest of a send")) return;
+  if (!sent) {
     r->setState(IDLE);
     return;
   }
   if (!r->speechTimeLimitExceeded() && packet->status != SPEECH_END) return;
   TLOG(kHandlerTag, "talvixProcess::send");
   r->talvixProcess();
-  if (r->checkIfCancelledCalledAlready()) return;
+  if (r->checkIfCancelledCalledAlready() || r->isStale(cmd->generation, "end point")) return;
   r->switchInstance();
-  if (r->checkIfCancelledCalledAlready()) return;
+  if (r->checkIfCancelledCalledAlready() || r->isStale(cmd->generation, "end point")) return;
   if (!r->talvixOpen() || !r->talvixPrepare()) {
     r->setState(IDLE);
     return;
@@ -585,9 +645,12 @@ void OrvaneCmdHandler::send(Cmd* cmd) {
   r->setState(PREPARED);
 }
 
-void OrvaneCmdHandler::stop(Cmd*) {
+void OrvaneCmdHandler::stop(Cmd* cmd) {
   OrvaneRecognizer* r = mRecognizer;
-  std::lock_guard<std::mutex> command(r->commandMutex());
+  if (cmd->generation != r->commandGeneration()) {
+    TLOG(kHandlerTag, "Ignoring-stop of an ended recognition");
+    return;
+  }
   const orvanerecog_state state = r->getState();
   TLOG(kHandlerTag, "stop() called in state:[%d] ", static_cast<int>(state));
   if (state == PREPARED || state == SENDING) {
@@ -599,20 +662,27 @@ void OrvaneCmdHandler::stop(Cmd*) {
   }
 }
 
-void OrvaneCmdHandler::cancel(Cmd*) {
+void OrvaneCmdHandler::cancel(Cmd* cmd) {
   OrvaneRecognizer* r = mRecognizer;
-  std::lock_guard<std::mutex> command(r->commandMutex());
   TLOG(kHandlerTag, "cancel() called in state:[%d] ", static_cast<int>(r->getState()));
-  r->clearCancelled();
   r->takeTransportFailure();  // a cancelled request's error is settled by the cancel
+  if (cmd->generation != r->generation()) {
+    // A start followed the cancel: the instances, the state and the cancel
+    // flag are already the next recognition's.
+    TLOG(kHandlerTag, "cancel() followed by a start: only housekeeping");
+    r->tidy();
+    return;
+  }
+  r->clearCancelled();
   r->switchInstanceOnCancel();
   r->setState(IDLE);
-  r->reapDroppedInstances();
+  r->tidy();
 }
+
+void OrvaneCmdHandler::tidy(Cmd*) { mRecognizer->tidy(); }
 
 void OrvaneCmdHandler::destroy(Cmd*) {
   OrvaneRecognizer* r = mRecognizer;
-  std::lock_guard<std::mutex> command(r->commandMutex());
   TLOG(kHandlerTag, "destroy() called in state:[%d] ", static_cast<int>(r->getState()));
   r->setState(IDLE);
   r->shutdown();

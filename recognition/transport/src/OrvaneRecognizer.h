@@ -14,24 +14,33 @@
 // thread runs startProcessingAudio, stopProcessingAudio, abort,
 // DeleteAllInstances and ResetAllInstances; the transport thread marks the
 // available instance. One lock (the cancel mutex) guards the cancel flag,
-// the current, next and available instances, the instance list and the
-// instances dropped by abort; no instance operation runs under it. The
-// command mutex is held by every handler slot and by the caller's-thread
-// operations that replace or close instances (not by abort, which must
-// interrupt a running command), so those never pull an instance from under
-// a running command. Instances dropped by abort are released on the command
-// thread.
+// the current, next and available instances, the instance list, the
+// instances let go of by the caller's operations and the settings pointer;
+// no instance operation runs under it. No caller's operation waits for a
+// running command or a transport call: an instance that a command may be
+// using is never released on the caller's thread; it is put aside (dropped
+// by abort, or to be closed after DeleteAllInstances) and released on the
+// command thread, between commands. Listener callbacks raised on the command
+// thread run without any lock of the recognizer held.
+//
+// Recognitions: a start carries the generation of its recognition; the
+// command thread stamps each request with it, and packets and stops of any
+// other generation are dropped, as are results and errors of requests of an
+// ended recognition.
 #ifndef ZR9ASR_TRANSPORT_ORVANERECOGNIZER_H
 #define ZR9ASR_TRANSPORT_ORVANERECOGNIZER_H
 
 #include <atomic>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "ASRResultThread.h"
+#include "Config.h"
 #include "Recognizer.h"
+#include "ResponseHandler.h"
 
 class TalvixWrapper;
 class OrvaneRecognizer;
@@ -47,6 +56,7 @@ class OrvaneCmdHandler : public CmdHandler {
   void send(Cmd* cmd) override;
   void cancel(Cmd* cmd) override;
   void destroy(Cmd* cmd) override;
+  void tidy(Cmd* cmd) override;
 
  private:
   OrvaneRecognizer* const mRecognizer;
@@ -60,7 +70,7 @@ class OrvaneRecognizer : public Recognizer {
   // --- caller's thread -------------------------------------------------------
   // Prepares a recognition: settings, recognition mode, instances and the
   // audio thread's processor, whose thread beginAudio starts.
-  void startProcessingAudio(Config* config);
+  void startProcessingAudio(Config* config, int generation);
   // Starts the audio thread prepared by startProcessingAudio; called once the
   // start command is queued, so that the packets of audio queued before the
   // start follow the start command instead of being ignored ahead of it.
@@ -69,6 +79,12 @@ class OrvaneRecognizer : public Recognizer {
   void abort() override;
   void DeleteAllInstances();
   void ResetAllInstances();
+  // Settings replaced by a later create: freed on the command thread once no
+  // request can read them.
+  void retireConfig(Config* config);
+  // Takes over the settings and the response handler of an owner that went
+  // away while this recognizer still winds down; freed with it.
+  void adopt(Config* config, ResponseHandler* handler);
 
   // --- command thread --------------------------------------------------------
   void setState(orvanerecog_state state);
@@ -77,7 +93,9 @@ class OrvaneRecognizer : public Recognizer {
   // it failed without a transport error having reached the listener.
   bool talvixOpen(bool* silentFailure = nullptr);
   bool talvixPrepare();
-  bool talvixSend(unsigned char* data, int length);
+  // Streams a packet of recognition `generation` on the current instance;
+  // false, sending nothing, once that recognition has ended.
+  bool talvixSend(int generation, unsigned char* data, int length);
   bool talvixProcess();
   void talvixOpenAsync();
   bool speechTimeLimitExceeded();
@@ -103,7 +121,10 @@ class OrvaneRecognizer : public Recognizer {
   // request is given up and the next start begins on a fresh request.
   bool takeTransportFailure();
   void retireFailedInstance();
-  std::mutex& commandMutex() { return mCommandMutex; }
+  // Releases what the caller's operations let go of (command thread).
+  void tidy();
+  void setCommandGeneration(int generation) { mCommandGeneration = generation; }
+  int commandGeneration() const { return mCommandGeneration; }
 
   // --- any thread ------------------------------------------------------------
   void setAsrMode();
@@ -115,9 +136,9 @@ class OrvaneRecognizer : public Recognizer {
   // instance the recognizer no longer lists.
   void setAvailableInstance(TalvixWrapper* instance);
   void setPendingOpen(unsigned long thread) { mPendingOpen.store(thread); }
-  // Ends the running recognition with an error (notifyError: the audio
-  // stops and the listener is told).
-  void reportError(const std::string& text);
+  // Ends recognition `generation` with an error (notifyError: the audio
+  // stops and the listener is told); nothing for an ended recognition.
+  void reportError(int generation, const std::string& text);
   // Caller audio between the end of a recognition (a stop, a cancel or a
   // failure) and the next start belongs to the ended recognition and is
   // dropped: appendCallerAudio appends a block only outside that span.
@@ -158,7 +179,11 @@ class OrvaneRecognizer : public Recognizer {
   bool mDropAudio = false;
   OrvaneCmdHandler* mHandler = nullptr;
   AudioProcessor* mStartingAudio = nullptr;  // caller's thread, until beginAudio
-  std::mutex mCommandMutex;
+  int mCommandGeneration = 0;                 // command thread
+  std::vector<TalvixWrapper*> mToClose;       // closed and freed by tidy()
+  std::vector<Config*> mRetiredConfigs;       // freed by tidy()
+  std::unique_ptr<Config> mAdoptedConfig;
+  std::unique_ptr<ResponseHandler> mAdoptedHandler;
 };
 
 #endif  // ZR9ASR_TRANSPORT_ORVANERECOGNIZER_H

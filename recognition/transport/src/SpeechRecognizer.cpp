@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "AsrResponseHandler.h"
+#include "ListenerCall.h"
 #include "OrvaneRecognizer.h"
 #include "ShlLog.h"
 
@@ -37,7 +38,13 @@ SpeechRecognizer* SpeechRecognizer::createSpeechRecognizer(Config* config) {
   }
   TLOG(kTag, "DeleteAllInstances locale before:[%s] ", self->mConfig->getLocale().c_str());
   TLOG(kTag, ": DeleteAllInstances() %p", static_cast<void*>(self->mConfig));
-  self->mRetiredConfigs.push_back(self->mConfig);
+  // The recognizer may read the replaced settings until its command thread
+  // has let go of every session made with them.
+  if (self->mRecognizer != nullptr) {
+    self->mRecognizer->retireConfig(self->mConfig);
+  } else {
+    delete self->mConfig;
+  }
   self->mConfig = config->copy();
   TLOG(kTag, ": DeleteAllInstances() %p", static_cast<void*>(self->mConfig));
   TLOG(kTag, "DeleteAllInstances locale after:[%s] ", self->mConfig->getLocale().c_str());
@@ -56,7 +63,6 @@ SpeechRecognizer::~SpeechRecognizer() {
   TLOG(kTag, "~SpeechRecognizer() destruct");
   if (mRecognizer != nullptr) mRecognizer->setResponseHandler(nullptr);
   delete mConfig;
-  for (Config* retired : mRetiredConfigs) delete retired;
   delete mResponseHandler;
 }
 
@@ -71,11 +77,9 @@ void SpeechRecognizer::startListening() {
     return;
   }
   TLOG(kTag, "mRecognizer!=NULL proceeding and obj address is %p", static_cast<void*>(mRecognizer));
-  mRecognizer->startProcessingAudio(mConfig);
-  // The recognizer and every instance now read the current settings.
-  for (Config* retired : mRetiredConfigs) delete retired;
-  mRetiredConfigs.clear();
-  mRecognizer->postCommand(new StartCmd());
+  const int generation = mRecognizer->beginGeneration();
+  mRecognizer->startProcessingAudio(mConfig, generation);
+  mRecognizer->postCommand(new StartCmd(generation));
   mRecognizer->beginAudio();
 }
 
@@ -87,7 +91,7 @@ void SpeechRecognizer::cancelRecognition() {
   SHL_Log::shl_log_print(SHL_LOG_INFO, "ASR::SpeechRecognizercheck", "cancel recognition called");
   if (mRecognizer == nullptr) return;
   mRecognizer->abort();
-  mRecognizer->postCommand(new CancelCmd());
+  mRecognizer->postCommand(new CancelCmd(mRecognizer->generation()));
 }
 
 void SpeechRecognizer::sendAudio(unsigned char* data, unsigned int length, bool flag) {
@@ -100,14 +104,32 @@ void SpeechRecognizer::sendAudio(unsigned char* data, unsigned int length, bool 
 void SpeechRecognizer::destroy() {
   if (mRecognizer != nullptr) {
     OrvaneRecognizer* inner = mRecognizer;
+    // Nothing of the recognizer reaches the listener any more, and the
+    // running request is cancelled, so the command thread ends without
+    // waiting for the transport.
+    inner->abort();
     std::thread commandThread = inner->releaseCommandThread();
     const bool started = inner->commandThreadStarted();
+    // Inside a listener callback this thread is one of the recognizer's: it
+    // must not wait for the command thread, which waits for it. The
+    // recognizer then winds down by itself and keeps what it still reads.
+    const bool handOver = started && zr9asr::insideListenerCall();
+    if (handOver) {
+      inner->setResponseHandler(nullptr);
+      mResponseHandler->setListener(nullptr);
+      inner->adopt(mConfig, mResponseHandler);
+      mConfig = nullptr;
+      mResponseHandler = nullptr;
+    }
     inner->postCommand(new DestroyCmd());
     TLOG(kTag, "ASR::SpeechRecognizer()::destroy waiting for thread join");
     if (!started) {
       // Without a command thread nothing would execute the DestroyCmd.
       inner->shutdown();
       delete inner;
+    } else if (handOver) {
+      TLOG(kTag, "ASR::SpeechRecognizer()::destroy inside a callback: the recognizer ends by itself");
+      commandThread.detach();
     } else {
       try {
         commandThread.join();

@@ -41,9 +41,6 @@ class SpeechRecognizer : public ISpeechRecognizer {
   Config* mConfig;
   OrvaneRecognizer* mRecognizer;
   AsrResponseHandler* mResponseHandler;
-  // Settings replaced by a later create: the recognizer and its instances
-  // may read them until the next startListening hands it the new ones.
-  std::vector<Config*> mRetiredConfigs;
   static SpeechRecognizer* mSpRecognizer;
 };
 

@@ -157,12 +157,16 @@ bool TalvixWrapper::isSpeechTimeLimitExceeded() {
 }
 
 void TalvixWrapper::handleException(const std::exception& e, bool lastAttempt) {
+  handleException(e, lastAttempt, generation());
+}
+
+void TalvixWrapper::handleException(const std::exception& e, bool lastAttempt, int generation) {
   OrvaneRecognizer* r = recognizer();
   if (r == nullptr) return;
   TLOGE(kTag, "In handleException() %d %p", lastAttempt ? 1 : 0, static_cast<void*>(this));
   if (!lastAttempt) return;
   setOpened(false);
-  r->reportError(e.what());
+  r->reportError(generation, e.what());
 }
 
 std::string TalvixWrapper::getAsrLatency() {
@@ -179,20 +183,33 @@ std::string TalvixWrapper::getAsrLatency() {
   return std::string(first) + "." + second;
 }
 
+void TalvixWrapper::setGeneration(int generation) {
+  std::lock_guard<std::mutex> lock(mOrderMutex);
+  mGeneration = generation;
+}
+
+int TalvixWrapper::generation() {
+  std::lock_guard<std::mutex> lock(mOrderMutex);
+  return mGeneration;
+}
+
 void TalvixWrapper::setSeqNum(int seqNum) {
   std::lock_guard<std::mutex> lock(mOrderMutex);
   mStartSeqNum = seqNum;
 }
 
-void TalvixWrapper::queueItem(const Map& result) {
+void TalvixWrapper::queueItem(const Map& result, int forGeneration) {
   int id;
   int order;
+  int generation;
   {
     std::lock_guard<std::mutex> lock(mOrderMutex);
     id = mInstanceId;
     order = ++mResultOrder;
+    generation = forGeneration >= 0 ? forGeneration : mGeneration;
   }
-  if (ASRResultThread* thread = resultThread()) thread->addResponseToqueue(id, order, result);
+  if (ASRResultThread* thread = resultThread())
+    thread->addResponseToqueue(id, order, result, generation);
 }
 
 // ---- open ----------------------------------------------------------------------------
@@ -238,7 +255,10 @@ bool TalvixWrapper::openAttempts(OpenKind kind) {
         return true;
       }
     } catch (const std::exception& e) {
-      handleException(e, attempt == 2);
+      // A session is opened ahead of the request it will carry: its failure
+      // belongs to the recognition running when it is known.
+      OrvaneRecognizer* r = recognizer();
+      handleException(e, attempt == 2, r != nullptr ? r->generation() : 0);
       reported = attempt == 2;
     }
   }
@@ -381,6 +401,10 @@ bool TalvixWrapper::send(char* data, int length) {
 
 bool TalvixWrapper::process() {
   if (!isOpened() || cancelled()) return false;
+  {
+    std::lock_guard<std::mutex> lock(mOrderMutex);
+    mAwaitingFinal.push_back(mGeneration);
+  }
   queueItem(Map());  // the end marker of this request
   try {
     mClient->Talvix_time_out(kTransportTimeOutMs);
@@ -541,14 +565,15 @@ void TalvixWrapper::resultASR(const std::string&, int, Map result) {
     // the error: a host that starts the next recognition at once empties the
     // queue after it, so no stale item of this request blocks the next one.
     queueItem(Map());
+    const int g = generation();
     if (err == "612") {
-      r->reportError("612: ASR timed out");
+      r->reportError(g, "612: ASR timed out");
       TLOG(kTag, "ASR timeout");
     } else if (err == "611") {
-      r->reportError("611: Diff btw ccl calls > 10 s");
+      r->reportError(g, "611: Diff btw ccl calls > 10 s");
       TLOGE(kTag, "ERROR: Diff btw ccl calls > 10 s");
     } else {
-      r->reportError("Unknown error " + err);
+      r->reportError(g, "Unknown error " + err);
       TLOGE(kTag, "Unknown error %s", err.c_str());
     }
     return;
@@ -568,7 +593,15 @@ void TalvixWrapper::resultASR(const std::string&, int, Map result) {
 
   if (isLast == "true") {
     delivered[zr9asr::RESULT_FRAME_COUNT] = frameCountOf(metadata);
-    queueItem(delivered);
+    int owner = -1;
+    {
+      std::lock_guard<std::mutex> lock(mOrderMutex);
+      if (!mAwaitingFinal.empty()) {
+        owner = mAwaitingFinal.front();
+        mAwaitingFinal.pop_front();
+      }
+    }
+    queueItem(delivered, owner);
     r->setAvailableInstance(this);
     return;
   }
@@ -585,7 +618,7 @@ void TalvixWrapper::resultASR(const std::string&, int, Map result) {
     }
   }
   auto itn = joined.find(zr9asr::RESULT_ITN);
-  if (itn != joined.end() && !itn->second.empty()) r->notifyPartialResult(joined);
+  if (itn != joined.end() && !itn->second.empty()) r->notifyPartialResult(generation(), joined);
 }
 
 void TalvixWrapper::resultNLU(const std::string&, int, Map, int, Map, const char*, unsigned int) {

@@ -24,6 +24,7 @@
 
 #include <condition_variable>
 #include <ctime>
+#include <deque>
 #include <exception>
 #include <map>
 #include <mutex>
@@ -62,6 +63,9 @@ class TalvixWrapper final : public TalvixCallbacks {
   // Streams one encoded packet.
   bool send(char* data, int length);
   void setSeqNum(int seqNum);
+  // The recognition of the request (the command thread sets it before prepare).
+  void setGeneration(int generation);
+  int generation();
   // Ends the request; its final follows through the result thread.
   bool process();
   // Aborts the request. False when an asynchronous open runs: the instance
@@ -85,6 +89,8 @@ class TalvixWrapper final : public TalvixCallbacks {
   void setOpened(bool opened);
   void updateTimeStamp();
   void handleException(const std::exception& e, bool lastAttempt);
+  // The same for a failure that belongs to recognition `generation`.
+  void handleException(const std::exception& e, bool lastAttempt, int generation);
   std::string getAsrLatency();
 
   int instanceId() const { return mInstanceId; }
@@ -118,13 +124,19 @@ class TalvixWrapper final : public TalvixCallbacks {
   bool cancelled();
   OrvaneRecognizer* recognizer();
   ASRResultThread* resultThread();
-  // Hands the result thread an item with the next order number.
-  void queueItem(const Map& result);
+  // Hands the result thread an item with the next order number, for
+  // recognition `generation` (-1: the current request's).
+  void queueItem(const Map& result, int generation = -1);
 
   Talvix* mClient = nullptr;
   int mInstanceId;
   int mResultOrder = 0;
   int mStartSeqNum = 0;
+  int mGeneration = 0;  // under mOrderMutex
+  // Recognitions of the ended requests whose finals are still due, oldest
+  // first: a session answers its requests in order, so a final that comes
+  // after the next request began still belongs to its own.
+  std::deque<int> mAwaitingFinal;  // under mOrderMutex
   std::time_t mOpenTime = 0;
   std::time_t mLatencyBase = 0;
   bool mOpened = false;

@@ -8,6 +8,7 @@
 #include "ItnTimings.h"
 #include "TalvixWrapper.h"
 #include "transport_fixture.h"
+#include "bounded.h"
 
 namespace {
 
@@ -627,6 +628,201 @@ TEST_F(TransportTest, CancelInIdleKeepsAnOpenCurrentInstanceAndReplacesAClosedOn
   EXPECT_EQ(inner->currentInstance(), used);
   // No open for the kept session; at most the next one was opened ahead.
   EXPECT_LE(talvix_testing::CallsOf(Op::kOpen).size(), opens + 1);
+}
+
+
+// --- hosts that call back, stall or restart ------------------------------------------
+
+enum class Callback { kBegin, kEnd, kPartial, kFinal, kTransportError, kCommandError };
+enum class Operation { kStart, kStop, kCancel, kCreateAndStart, kDestroy };
+
+const char* NameOf(Callback c) {
+  switch (c) {
+    case Callback::kBegin: return "onBeginningOfSpeech (audio thread)";
+    case Callback::kEnd: return "onEndOfSpeech (audio thread)";
+    case Callback::kPartial: return "onPartialResults (transport thread)";
+    case Callback::kFinal: return "onResults (result thread)";
+    case Callback::kTransportError: return "onError (transport thread)";
+    case Callback::kCommandError: return "onError of a failed send (command thread)";
+  }
+  return "";
+}
+
+const char* NameOf(Operation o) {
+  switch (o) {
+    case Operation::kStart: return "startListening";
+    case Operation::kStop: return "stopListening";
+    case Operation::kCancel: return "cancelRecognition";
+    case Operation::kCreateAndStart: return "createSpeechRecognizerObject + startListening";
+    case Operation::kDestroy: return "destroy";
+  }
+  return "";
+}
+
+// Runs one caller operation from inside the first callback of one kind.
+class ReentrantListener : public RecordingListener {
+ public:
+  ReentrantListener(bool error, const char* kind, std::function<void()> operation)
+      : error_(error), kind_(kind), operation_(std::move(operation)) {}
+  void onBeginningOfSpeech() override {
+    RecordingListener::onBeginningOfSpeech();
+    Act("begin");
+  }
+  void onEndOfSpeech() override {
+    RecordingListener::onEndOfSpeech();
+    Act("end");
+  }
+  void onPartialResults(Map result) override {
+    RecordingListener::onPartialResults(result);
+    Act("partial");
+  }
+  void onResults(Map result) override {
+    RecordingListener::onResults(result);
+    Act("final");
+  }
+  void onError(std::string text) override {
+    RecordingListener::onError(text);
+    Act("error");
+  }
+  bool returned() const { return returned_.load(); }
+  long long took() const { return took_.load(); }
+
+ private:
+  void Act(const std::string& kind) {
+    if (kind != kind_ || acted_.exchange(true)) return;
+    const auto start = std::chrono::steady_clock::now();
+    operation_();
+    took_ = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
+                .count();
+    returned_ = true;
+  }
+  const bool error_;
+  const std::string kind_;
+  std::function<void()> operation_;
+  std::atomic<bool> acted_{false};
+  std::atomic<bool> returned_{false};
+  std::atomic<long long> took_{0};
+};
+
+// Every callback of the transport build x every caller operation, from
+// inside the callback on the library's thread: the operation returns
+// promptly and the recognizer goes on working.
+TEST_F(TransportTest, CallerOperationsFromInsideEveryCallback) {
+  const Callback callbacks[] = {Callback::kBegin, Callback::kEnd, Callback::kPartial,
+                                Callback::kFinal, Callback::kTransportError, Callback::kCommandError};
+  const Operation operations[] = {Operation::kStart, Operation::kStop, Operation::kCancel,
+                                  Operation::kCreateAndStart, Operation::kDestroy};
+  for (Callback callback : callbacks) {
+    for (Operation operation : operations) {
+      SCOPED_TRACE(std::string(NameOf(operation)) + " from " + NameOf(callback));
+      talvix_testing::Reset();
+      std::vector<talvix_testing::RecognitionTurn> turns(6, Final("next", "0_to_10"));
+      std::string type = "stt.recognition.type.FREE";
+      const char* kind = "final";
+      int silence = 0;
+      switch (callback) {
+        case Callback::kBegin: kind = "begin"; break;
+        case Callback::kEnd: kind = "end"; silence = 9; break;
+        case Callback::kPartial:
+          kind = "partial";
+          type = "stt.recognition.type.FREE.PARTIAL";
+          turns[0].partials = {{{"utterance", "he"}, {"itn", "0_to_5"}}};
+          break;
+        case Callback::kFinal: break;
+        case Callback::kTransportError:
+          kind = "error";
+          turns[0].err = "612";
+          turns[0].errAfterPackets = 1;
+          break;
+        case Callback::kCommandError:
+          kind = "error";
+          talvix_testing::ScriptFaults(Op::kSend, {talvix_testing::Fault{false, true, "send refused", false}});
+          break;
+      }
+      InstallPeer(turns);
+      const Config config = MakeConfig(type);
+      destroyedByCallback_ = false;
+      ReentrantListener listener(false, kind, [&, operation] {
+        switch (operation) {
+          case Operation::kStart: recognizer_->startListening(); break;
+          case Operation::kStop: recognizer_->stopListening(); break;
+          case Operation::kCancel: recognizer_->cancelRecognition(); break;
+          case Operation::kCreateAndStart: createSpeechRecognizerObject(config)->startListening(); break;
+          case Operation::kDestroy: DestroyFromCallback(); break;
+        }
+      });
+      recognizer_ = createSpeechRecognizerObject(config);
+      recognizer_->setListener(&listener);
+      recognizer_->startListening();
+      Speak(3, silence);
+      if (callback == Callback::kFinal) recognizer_->stopListening();
+      AwaitOrDie(std::string(NameOf(operation)) + " from " + NameOf(callback), [&] { return listener.returned(); });
+      EXPECT_LT(listener.took(), 1000) << "milliseconds inside the callback";
+      if (operation == Operation::kDestroy) {
+        recognizer_ = nullptr;
+        ASSERT_TRUE(Eventually([] { return talvix_testing::LiveClients() == 0; }));
+        continue;
+      }
+      if (operation != Operation::kStop) {
+        const size_t finalsBefore = listener.Of("final").size();
+        const size_t errorsBefore = listener.Of("error").size();
+        if (operation == Operation::kCancel) recognizer_->startListening();
+        Speak(3, 0);
+        recognizer_->stopListening();
+        ASSERT_TRUE(listener.WaitFor("final", finalsBefore + 1));
+        EXPECT_EQ(listener.Of("final").back().map.at("utterance"), "next");
+        EXPECT_EQ(listener.Of("error").size(), errorsBefore) << "a cancel brings no onError";
+      }
+      RunBounded("destroy", [this] { recognizer_->destroy(); });
+      recognizer_ = nullptr;
+      ASSERT_TRUE(Eventually([] { return talvix_testing::LiveClients() == 0; }));
+    }
+  }
+}
+
+// A command that sits in a stalled transport call holds up no caller
+// operation: start, create and cancel return at once (the cancel cuts the call).
+TEST_F(TransportTest, StalledTransportCallHoldsUpNoCallerOperation) {
+  InstallPeer({Final("never", "0_to_10"), Final("next", "0_to_10"), Final("next", "0_to_10")});
+  talvix_testing::ScriptFaults(Op::kSend, {talvix_testing::Fault{true, false, "", false}});
+  const Config config = MakeConfig("stt.recognition.type.FREE");
+  Create(config);
+  recognizer_->startListening();
+  Speak(3, 0);
+  ASSERT_TRUE(talvix_testing::WaitForStalled(Op::kSend));
+  EXPECT_LT(RunBounded("startListening", [this] { recognizer_->startListening(); }).count(), 1000);
+  EXPECT_LT(RunBounded("createSpeechRecognizerObject", [&] { createSpeechRecognizerObject(config); }).count(),
+            1000);
+  EXPECT_LT(RunBounded("cancelRecognition", [this] { recognizer_->cancelRecognition(); }).count(), 1000);
+  recognizer_->startListening();
+  Speak(3, 0);
+  recognizer_->stopListening();
+  ASSERT_TRUE(listener_.WaitFor("final"));
+  EXPECT_EQ(listener_.Of("final").back().map.at("utterance"), "next");
+  EXPECT_TRUE(listener_.Of("error").empty());
+}
+
+// The final of a stopped recognition that comes after the next start is
+// dropped: it is never joined into the next one's result.
+TEST_F(TransportTest, LateFinalOfAStoppedRecognitionIsDropped) {
+  auto first = Final("FIRST", "0_to_10");
+  first.holdFinal = true;
+  auto peer = InstallPeer({first, Final("SECOND", "0_to_10")});
+  Create(MakeConfig("stt.recognition.type.FREE"));
+  recognizer_->startListening();
+  Speak(3, 0);
+  recognizer_->stopListening();
+  ASSERT_TRUE(peer->WaitForRequests([](const auto& r) { return !r.empty() && r[0].processed; }));
+  recognizer_->startListening();
+  ASSERT_TRUE(peer->WaitForRequests([](const auto& r) { return r.size() == 2; }));
+  peer->ReleaseHeldFinals();
+  Speak(3, 0);
+  recognizer_->stopListening();
+  ASSERT_TRUE(listener_.WaitFor("final"));
+  const auto finals = listener_.Of("final");
+  ASSERT_EQ(finals.size(), 1u);
+  EXPECT_EQ(finals[0].map.at("utterance"), "SECOND");
+  EXPECT_TRUE(dlog_testing::Contains("of ended recognition"));
 }
 
 }  // namespace

@@ -154,8 +154,18 @@ class TransportTest : public ::testing::Test {
     for (int p = 0; p < speech + silence; ++p) {
       for (size_t i = 0; i < pcm.size(); ++i)
         pcm[i] = p < speech ? static_cast<short>(8000 * std::sin(0.07 * (tone_++))) : 0;
+      std::lock_guard<std::mutex> lock(host_);
+      if (destroyedByCallback_) return;
       recognizer_->sendAudio(reinterpret_cast<unsigned char*>(pcm.data()), kPacketBytes, false);
     }
+  }
+
+  // Destroys the recognizer from inside a callback, as a host that guards its
+  // handle does: Speak never feeds a recognizer destroyed meanwhile.
+  void DestroyFromCallback() {
+    std::lock_guard<std::mutex> lock(host_);
+    recognizer_->destroy();
+    destroyedByCallback_ = true;
   }
 
   // Waits until the peer has seen `count` requests with at least `packets`
@@ -172,6 +182,8 @@ class TransportTest : public ::testing::Test {
   ISpeechRecognizer* recognizer_ = nullptr;
   std::shared_ptr<talvix_testing::RecognitionPeer> peer_;
   long tone_ = 0;
+  std::mutex host_;
+  bool destroyedByCallback_ = false;
 };
 
 inline talvix_testing::RecognitionTurn Final(const std::string& utterance, const std::string& itn) {

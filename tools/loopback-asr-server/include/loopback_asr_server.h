@@ -42,7 +42,7 @@ enum class Trigger {
 };
 
 struct Step {
-  enum class Action { kRespond, kFinish, kHang };
+  enum class Action { kRespond, kFinish, kHang, kStopReading, kHold };
   Trigger trigger = Trigger::kEnd;
   int audioCount = 0;
   Action action = Action::kRespond;
@@ -70,6 +70,13 @@ class CallPlan {
   // From here on answers nothing and never ends the call: only the client's
   // cancel (or the server's shutdown) ends it.
   CallPlan& Hang();
+  // From here on reads nothing more (the client's writes back up once the
+  // flow-control windows are full: see ServerOptions::callWindowBytes) until
+  // the client cancels the call.
+  CallPlan& StopReading();
+  // Holds the steps after this one back until the server's ReleaseHeld()
+  // (or the client's cancel): e.g. a final held back after the end flag.
+  CallPlan& Hold();
 
   const std::vector<Step>& steps() const { return steps_; }
 
@@ -98,6 +105,8 @@ struct CallRecord {
   bool halfClosed = false;            // the client closed its side before ending
   bool cancelled = false;             // the client (or shutdown) cancelled the call
   bool ended = false;                 // the handler has returned
+  bool stoppedReading = false;        // a StopReading step was reached
+  bool held = false;                  // a Hold step is waiting
   grpc::StatusCode finalCode = grpc::StatusCode::OK;
   double deadlineSeconds = 0;         // the call's deadline, seen from its start
   std::vector<std::string> metadataKeys;  // keys of the client's initial metadata
@@ -108,6 +117,11 @@ struct ServerOptions {
   std::string keyPath;
   int port = 0;                        // 0: any free port
   std::chrono::seconds idleTimeout{120};  // stop after this long without a call; 0: never
+  // The flow-control window each call grants the client, in bytes, with no
+  // growth by bandwidth probing; 0 keeps gRPC's own (megabytes on loopback).
+  // A small one makes a call that stops reading stall the client's next
+  // write at once.
+  int callWindowBytes = 0;
 };
 
 class LoopbackAsrServer {
@@ -129,6 +143,8 @@ class LoopbackAsrServer {
   // Waits until `count` calls have started / ended; false at the deadline.
   bool WaitForCalls(int count, std::chrono::milliseconds timeout);
   bool WaitForEndedCalls(int count, std::chrono::milliseconds timeout);
+  // Lets every call waiting at a Hold step go on.
+  void ReleaseHeld();
 
   // Ends every call and stops listening. Also run by the idle timeout and
   // the destructor.
@@ -141,6 +157,10 @@ class LoopbackAsrServer {
   friend class Service;
 
   CallPlan NextPlan();
+  unsigned long Releases();
+  // Waits until the call is cancelled (false) or, with `heldAt`, until a
+  // ReleaseHeld after that count (true).
+  bool WaitForCancel(grpc::ServerContext* context, const unsigned long* heldAt);
   int BeginCall();
   // Stores the handler's record of call `index`; the handler's list of packet sizes is
   // only borrowed (it is the same list afterwards).
@@ -161,6 +181,7 @@ class LoopbackAsrServer {
   std::chrono::steady_clock::time_point lastActivity_;
   bool stopped_ = false;
   bool shuttingDown_ = false;
+  unsigned long releases_ = 0;  // ReleaseHeld calls so far
   std::thread idleThread_;
 };
 

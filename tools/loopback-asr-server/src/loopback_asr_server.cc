@@ -78,6 +78,24 @@ CallPlan& CallPlan::Hang() {
   return *this;
 }
 
+CallPlan& CallPlan::StopReading() {
+  Step step;
+  step.trigger = trigger_;
+  step.audioCount = audioCount_;
+  step.action = Step::Action::kStopReading;
+  steps_.push_back(step);
+  return *this;
+}
+
+CallPlan& CallPlan::Hold() {
+  Step step;
+  step.trigger = trigger_;
+  step.audioCount = audioCount_;
+  step.action = Step::Action::kHold;
+  steps_.push_back(step);
+  return *this;
+}
+
 // --- the service -------------------------------------------------------------------
 
 namespace {
@@ -166,6 +184,7 @@ class LoopbackAsrServer::Service : public dict::DictService::Service {
     size_t next = 0;  // the next plan step
     bool hanging = false;
     bool first = true;
+    unsigned long heldAt = owner_->Releases();
     grpc::Status result = grpc::Status::OK;
     bool finished = false;
 
@@ -183,6 +202,28 @@ class LoopbackAsrServer::Service : public dict::DictService::Service {
         if (step.action == Step::Action::kHang) {
           hanging = true;
           return false;
+        }
+        if (step.action == Step::Action::kStopReading) {
+          record.stoppedReading = true;
+          owner_->UpdateCall(index, &record);
+          owner_->WaitForCancel(context, nullptr);
+          result = grpc::Status(grpc::StatusCode::CANCELLED, "cancelled");
+          record.cancelled = true;
+          return true;
+        }
+        if (step.action == Step::Action::kHold) {
+          record.held = true;
+          owner_->UpdateCall(index, &record);
+          const bool released = owner_->WaitForCancel(context, &heldAt);
+          record.held = false;
+          owner_->UpdateCall(index, &record);
+          if (!released) {
+            result = grpc::Status(grpc::StatusCode::CANCELLED, "cancelled");
+            record.cancelled = true;
+            return true;
+          }
+          heldAt = owner_->Releases();
+          continue;
         }
         if (step.action == Step::Action::kFinish) {
           for (const auto& entry : step.trailingMetadata)
@@ -266,6 +307,10 @@ bool LoopbackAsrServer::Start(std::string* error) {
   builder.AddListeningPort("127.0.0.1:" + std::to_string(options_.port),
                            grpc::SslServerCredentials(ssl), &port_);
   builder.RegisterService(service_.get());
+  if (options_.callWindowBytes > 0) {
+    builder.AddChannelArgument(GRPC_ARG_HTTP2_STREAM_LOOKAHEAD_BYTES, options_.callWindowBytes);
+    builder.AddChannelArgument(GRPC_ARG_HTTP2_BDP_PROBE, 0);
+  }
   server_ = builder.BuildAndStart();
   if (!server_ || port_ == 0) {
     *error = "cannot listen on 127.0.0.1:" + std::to_string(options_.port);
@@ -345,6 +390,26 @@ bool LoopbackAsrServer::WaitForEndedCalls(int count, std::chrono::milliseconds t
     for (const CallRecord& call : calls_) ended += call.ended ? 1 : 0;
     return ended >= count;
   });
+}
+
+void LoopbackAsrServer::ReleaseHeld() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  ++releases_;
+  cond_.notify_all();
+}
+
+unsigned long LoopbackAsrServer::Releases() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return releases_;
+}
+
+bool LoopbackAsrServer::WaitForCancel(grpc::ServerContext* context, const unsigned long* heldAt) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  for (;;) {
+    if (heldAt != nullptr && releases_ != *heldAt) return true;
+    if (context->IsCancelled() || shuttingDown_) return false;
+    cond_.wait_for(lock, std::chrono::milliseconds(5));
+  }
 }
 
 void LoopbackAsrServer::Shutdown() {
