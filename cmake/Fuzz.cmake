@@ -55,10 +55,14 @@ function(nerova_add_fuzzer name)
   endif()
   get_filename_component(area ${CMAKE_CURRENT_SOURCE_DIR} NAME)
 
-  # The replay driver: every build.
-  add_executable(${name}_replay ${F_SOURCES} ${NEROVA_FUZZ_SUPPORT_DIR}/replay_main.cc)
+  # The replay driver: every build. Its main is compiled once and shared by every target.
+  if(NOT TARGET nerova_fuzz_replay_main)
+    add_library(nerova_fuzz_replay_main OBJECT ${NEROVA_FUZZ_SUPPORT_DIR}/replay_main.cc)
+    nerova_warnings(nerova_fuzz_replay_main)
+  endif()
+  add_executable(${name}_replay ${F_SOURCES})
   target_include_directories(${name}_replay PRIVATE ${NEROVA_FUZZ_SUPPORT_DIR})
-  target_link_libraries(${name}_replay PRIVATE ${F_LINK})
+  target_link_libraries(${name}_replay PRIVATE ${F_LINK} nerova_fuzz_replay_main)
   nerova_warnings(${name}_replay)
 
   set(regressions ${CMAKE_CURRENT_SOURCE_DIR}/regressions/${name})
