@@ -31,10 +31,17 @@ if(NOT NEROVA_SANITIZE STREQUAL "" OR NEROVA_FUZZ)
                     OUTPUT_VARIABLE nerova_sanitizer_runtime_dir
                     OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
     add_link_options(-shared-libsan "LINKER:-rpath,${nerova_sanitizer_runtime_dir}")
+    # The libFuzzer programs link libFuzzer's archive themselves (cmake/Fuzz.cmake):
+    # -fsanitize=fuzzer would put the C++ library ahead of the shared runtime in the program's
+    # list of libraries, and the runtime refuses to start unless it comes first.
+    set(nerova_libfuzzer
+        ${nerova_sanitizer_runtime_dir}/libclang_rt.fuzzer-${CMAKE_SYSTEM_PROCESSOR}.a)
+    if(EXISTS ${nerova_libfuzzer})
+      set(NEROVA_LIBFUZZER_LINK_OPTIONS
+          "LINKER:--whole-archive,${nerova_libfuzzer},--no-whole-archive")
+    endif()
   else()
-    # Variable tracking only serves full debug information, and costs gcc most of its time on
-    # the large instrumented functions of the tests.
-    set(nerova_line_tables "-g1 -fno-var-tracking")
+    set(nerova_line_tables "-g1")
   endif()
   # Nothing here ships: everything links with lld when installed (cmake/Helpers.cmake).
   add_link_options(${NEROVA_TEST_LINK_OPTIONS})
