@@ -47,11 +47,14 @@ function(nerova_add_test name)
 endfunction()
 
 # nerova_add_benchmark(<name> SOURCES <files...> LIBS <targets...>)
+# Benchmark programs ship nothing either: line tables only, as test code (debug information does
+# not change the code), but the default linker, so that their figures stay comparable.
 function(nerova_add_benchmark name)
   cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${B_SOURCES})
   target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark Threads::Threads)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/bench/common)
+  target_compile_options(${name} PRIVATE ${NEROVA_TEST_COMPILE_OPTIONS})
   nerova_warnings(${name})
 endfunction()
 
