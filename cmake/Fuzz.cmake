@@ -55,11 +55,20 @@ function(nerova_add_fuzzer name)
   endif()
   get_filename_component(area ${CMAKE_CURRENT_SOURCE_DIR} NAME)
 
-  # The replay driver: every build.
-  add_executable(${name}_replay ${F_SOURCES} ${NEROVA_FUZZ_SUPPORT_DIR}/replay_main.cc)
-  target_include_directories(${name}_replay PRIVATE ${NEROVA_FUZZ_SUPPORT_DIR})
-  target_link_libraries(${name}_replay PRIVATE ${F_LINK})
-  nerova_warnings(${name}_replay)
+  # The target's own code, compiled once for the replay driver and the libFuzzer program. Both
+  # link LINK themselves: the objects of an object library reach only what links it directly.
+  add_library(${name}_fuzz_target OBJECT ${F_SOURCES})
+  target_include_directories(${name}_fuzz_target PRIVATE ${NEROVA_FUZZ_SUPPORT_DIR})
+  target_link_libraries(${name}_fuzz_target PRIVATE ${F_LINK})
+  nerova_warnings(${name}_fuzz_target)
+
+  # The replay driver: every build. Its main is compiled once and shared by every target.
+  if(NOT TARGET nerova_fuzz_replay_main)
+    add_library(nerova_fuzz_replay_main OBJECT ${NEROVA_FUZZ_SUPPORT_DIR}/replay_main.cc)
+    nerova_warnings(nerova_fuzz_replay_main)
+  endif()
+  add_executable(${name}_replay)
+  target_link_libraries(${name}_replay PRIVATE ${name}_fuzz_target ${F_LINK} nerova_fuzz_replay_main)
 
   set(regressions ${CMAKE_CURRENT_SOURCE_DIR}/regressions/${name})
   # A folder added later makes the next build configure again and register its test; files
@@ -82,13 +91,15 @@ function(nerova_add_fuzzer name)
   endif()
 
   # The libFuzzer program and its seeds: fuzz builds only.
-  add_executable(${name}_fuzzer ${F_SOURCES})
-  target_include_directories(${name}_fuzzer PRIVATE ${NEROVA_FUZZ_SUPPORT_DIR})
-  target_link_libraries(${name}_fuzzer PRIVATE ${F_LINK})
-  target_link_options(${name}_fuzzer PRIVATE -fsanitize=fuzzer)
+  add_executable(${name}_fuzzer)
+  target_link_libraries(${name}_fuzzer PRIVATE ${name}_fuzz_target ${F_LINK})
+  if(NEROVA_LIBFUZZER_LINK_OPTIONS)  # with the shared sanitizer runtime (cmake/Sanitizers.cmake)
+    target_link_options(${name}_fuzzer PRIVATE ${NEROVA_LIBFUZZER_LINK_OPTIONS})
+  else()
+    target_link_options(${name}_fuzzer PRIVATE -fsanitize=fuzzer)
+  endif()
   set_target_properties(${name}_fuzzer PROPERTIES
     OUTPUT_NAME ${name} RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz/bin)
-  nerova_warnings(${name}_fuzzer)
   add_dependencies(nerova_fuzzers ${name}_fuzzer)
   # Where the fuzzer's found inputs are to be kept, for scripts/fuzz to name.
   file(WRITE ${CMAKE_BINARY_DIR}/fuzz/regression-folders/${name} "${regressions}\n")

@@ -18,6 +18,12 @@
 #include "Lumivex/SmartReplyAPIWrapper.h"
 #include "dlog_testing.h"
 
+// The engine logger's level (utilities' LumivexLog.h), declared here so that the level setter
+// found with dlsym is called through a pointer of its own type.
+namespace Lumivex {
+enum LogType : int;
+}  // namespace Lumivex
+
 namespace {
 
 std::atomic<long long> g_fakeNow{0};
@@ -206,12 +212,12 @@ TEST_F(PluginTest, LifecycleAndUnloadedEngine) {
 
 TEST_F(PluginTest, EveryNewObjectResetsTheLogLevelToErrors) {
   // The engine logger's level setter, exported by the plug-in like all of its functions.
-  typedef void (*SetLogLevel)(int);
+  typedef void (*SetLogLevel)(Lumivex::LogType);
   auto setLogLevel = reinterpret_cast<SetLogLevel>(
       dlsym(handle_, "_ZN7Lumivex11setLogLevelENS_7LogTypeE"));
   ASSERT_NE(nullptr, setLogLevel);
   auto api = open();
-  setLogLevel(0);
+  setLogLevel(static_cast<Lumivex::LogType>(0));  // LogDebug
   dlog_testing::Clear();
   find(*api, "Ann", "Hi");
   EXPECT_TRUE(dlog_testing::Contains("Find Reply for Hi from Ann\n"));
