@@ -255,6 +255,10 @@ void checkExports(const std::string& nm, const std::string& plugin) {
   while (std::getline(lines, line)) {
     const std::string name = line.substr(line.find_last_of(' ') + 1);
     if (name == "create") sawCreate = true;
+    // Type information (_ZTI, _ZTS) describes a type and binds no call. A clang build with
+    // UndefinedBehaviorSanitizer exports it for the function types it checks calls against, the
+    // plug-in's statement stepper's among them, whose name mentions sqlite3_stmt.
+    if (name.rfind("_ZTI", 0) == 0 || name.rfind("_ZTS", 0) == 0) continue;
     check(lower(name).find("sqlite") == std::string::npos &&
               lower(name).find("sqlcipher") == std::string::npos,
           "the plug-in exports " + name);
