@@ -6,9 +6,9 @@ function(nerova_warnings target)
 endfunction()
 
 # Test code (test programs, the fuzz targets' replay drivers and seed writers) ships nothing. In
-# RelWithDebInfo it keeps -O2 but carries line tables only (-g1): that is all a failure report or a
-# backtrace needs, and the large test functions compile in about two thirds of the time that full
-# debug information takes. It links with lld when installed, twice as fast as the default linker.
+# RelWithDebInfo it carries line tables only (-g1): that is all a failure report or a backtrace
+# needs, and the large test functions compile in about two thirds of the time that full debug
+# information takes (test programs also drop optimisation, below). It links with lld when installed, twice as fast as the default linker.
 # The deliverables keep the build type's flags and the default linker.
 include(CheckLinkerFlag)
 check_linker_flag(CXX -fuse-ld=lld NEROVA_HAVE_LLD)
