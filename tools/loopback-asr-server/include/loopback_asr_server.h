@@ -81,6 +81,9 @@ class CallPlan {
   const std::vector<Step>& steps() const { return steps_; }
 
  private:
+  // Appends a step of `action` at the current trigger and returns it.
+  Step& AddStep(Step::Action action);
+
   Trigger trigger_ = Trigger::kEnd;
   int audioCount_ = 0;
   std::vector<Step> steps_;

@@ -16,12 +16,17 @@ CallPlan& CallPlan::At(Trigger trigger, int audioCount) {
   return *this;
 }
 
-CallPlan& CallPlan::Respond(const dict::Asr2Response& response) {
+Step& CallPlan::AddStep(Step::Action action) {
   Step step;
   step.trigger = trigger_;
   step.audioCount = audioCount_;
-  step.response = response;
-  steps_.push_back(step);
+  step.action = action;
+  steps_.push_back(std::move(step));
+  return steps_.back();
+}
+
+CallPlan& CallPlan::Respond(const dict::Asr2Response& response) {
+  AddStep(Step::Action::kRespond).response = response;
   return *this;
 }
 
@@ -58,41 +63,25 @@ CallPlan& CallPlan::Final(const std::string& text, const std::string& timing,
 
 CallPlan& CallPlan::Finish(grpc::StatusCode code, const std::string& message,
                            std::multimap<std::string, std::string> trailingMetadata) {
-  Step step;
-  step.trigger = trigger_;
-  step.audioCount = audioCount_;
-  step.action = Step::Action::kFinish;
+  Step& step = AddStep(Step::Action::kFinish);
   step.code = code;
   step.message = message;
   step.trailingMetadata = std::move(trailingMetadata);
-  steps_.push_back(step);
   return *this;
 }
 
 CallPlan& CallPlan::Hang() {
-  Step step;
-  step.trigger = trigger_;
-  step.audioCount = audioCount_;
-  step.action = Step::Action::kHang;
-  steps_.push_back(step);
+  AddStep(Step::Action::kHang);
   return *this;
 }
 
 CallPlan& CallPlan::StopReading() {
-  Step step;
-  step.trigger = trigger_;
-  step.audioCount = audioCount_;
-  step.action = Step::Action::kStopReading;
-  steps_.push_back(step);
+  AddStep(Step::Action::kStopReading);
   return *this;
 }
 
 CallPlan& CallPlan::Hold() {
-  Step step;
-  step.trigger = trigger_;
-  step.audioCount = audioCount_;
-  step.action = Step::Action::kHold;
-  steps_.push_back(step);
+  AddStep(Step::Action::kHold);
   return *this;
 }
 
