@@ -13,6 +13,7 @@
 
 #include "AccessToken.h"
 #include "bounded.h"
+#include "caller_operations.h"
 #include "Config.h"
 #include "GrpcClientAsr.h"
 #include "ISpeechRecognizer.h"
@@ -714,7 +715,6 @@ TEST_F(RecognitionEndToEndTest, BearerCredentialReachesTheServerButNoLogLine) {
 // --- hosts that call back, stall or restart ------------------------------------------
 
 enum class Callback { kBegin, kEnd, kReaderPartial, kResultPartial, kFinal, kError };
-enum class Operation { kStart, kStop, kCancel, kCreateAndStart, kDestroy };
 
 const char* NameOf(Callback c) {
   switch (c) {
@@ -724,17 +724,6 @@ const char* NameOf(Callback c) {
     case Callback::kResultPartial: return "onPartialResults (result thread)";
     case Callback::kFinal: return "onResults (result thread)";
     case Callback::kError: return "onError (reader thread)";
-  }
-  return "";
-}
-
-const char* NameOf(Operation o) {
-  switch (o) {
-    case Operation::kStart: return "startListening";
-    case Operation::kStop: return "stopListening";
-    case Operation::kCancel: return "cancelRecognition";
-    case Operation::kCreateAndStart: return "createSpeechRecognizerObject + startListening";
-    case Operation::kDestroy: return "destroy";
   }
   return "";
 }

@@ -9,6 +9,7 @@
 #include "TalvixWrapper.h"
 #include "transport_fixture.h"
 #include "bounded.h"
+#include "caller_operations.h"
 
 namespace {
 
@@ -634,7 +635,6 @@ TEST_F(TransportTest, CancelInIdleKeepsAnOpenCurrentInstanceAndReplacesAClosedOn
 // --- hosts that call back, stall or restart ------------------------------------------
 
 enum class Callback { kBegin, kEnd, kPartial, kFinal, kTransportError, kCommandError };
-enum class Operation { kStart, kStop, kCancel, kCreateAndStart, kDestroy };
 
 const char* NameOf(Callback c) {
   switch (c) {
@@ -644,17 +644,6 @@ const char* NameOf(Callback c) {
     case Callback::kFinal: return "onResults (result thread)";
     case Callback::kTransportError: return "onError (transport thread)";
     case Callback::kCommandError: return "onError of a failed send (command thread)";
-  }
-  return "";
-}
-
-const char* NameOf(Operation o) {
-  switch (o) {
-    case Operation::kStart: return "startListening";
-    case Operation::kStop: return "stopListening";
-    case Operation::kCancel: return "cancelRecognition";
-    case Operation::kCreateAndStart: return "createSpeechRecognizerObject + startListening";
-    case Operation::kDestroy: return "destroy";
   }
   return "";
 }
