@@ -651,8 +651,8 @@ const char* NameOf(Callback c) {
 // Runs one caller operation from inside the first callback of one kind.
 class ReentrantListener : public RecordingListener {
  public:
-  ReentrantListener(bool error, const char* kind, std::function<void()> operation)
-      : error_(error), kind_(kind), operation_(std::move(operation)) {}
+  ReentrantListener(const char* kind, std::function<void()> operation)
+      : kind_(kind), operation_(std::move(operation)) {}
   void onBeginningOfSpeech() override {
     RecordingListener::onBeginningOfSpeech();
     Act("begin");
@@ -685,7 +685,6 @@ class ReentrantListener : public RecordingListener {
                 .count();
     returned_ = true;
   }
-  const bool error_;
   const std::string kind_;
   std::function<void()> operation_;
   std::atomic<bool> acted_{false};
@@ -731,7 +730,7 @@ TEST_F(TransportTest, CallerOperationsFromInsideEveryCallback) {
       InstallPeer(turns);
       const Config config = MakeConfig(type);
       destroyedByCallback_ = false;
-      ReentrantListener listener(false, kind, [&, operation] {
+      ReentrantListener listener(kind, [&, operation] {
         switch (operation) {
           case Operation::kStart: recognizer_->startListening(); break;
           case Operation::kStop: recognizer_->stopListening(); break;

@@ -55,7 +55,7 @@ class RpnProgramException : public ICalculator::CalculatorException {
   int32_t position;
 };
 
-class RpnMachineCalculator : public ICalculator {
+class RpnMachineCalculator final : public ICalculator {
  public:
   // Refers to `operators` without owning it.
   explicit RpnMachineCalculator(const OperatorTable& operators) : operators(operators) {}

@@ -22,7 +22,7 @@ namespace vrmal {
 namespace oxa {
 namespace SemanticExtraction {
 
-class EventSemanticExtractor : public ISemanticExtractor {
+class EventSemanticExtractor final : public ISemanticExtractor {
  public:
   // Refers to `programs` and `text` without owning them; both must outlive the extractor.
   EventSemanticExtractor(std::shared_ptr<ICalculator> calculator,

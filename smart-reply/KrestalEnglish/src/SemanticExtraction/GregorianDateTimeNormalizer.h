@@ -58,7 +58,7 @@ LocalClock system_local_clock();
 // clock's time in the reference layout. A null `variables` counts as a dictionary without entries.
 Var_ptr with_reference_date(const Var_ptr& variables, const LocalClock& clock);
 
-class GregorianDateTimeNormalizer : public ISemanticExtractor {
+class GregorianDateTimeNormalizer final : public ISemanticExtractor {
  public:
   // Refers to `programs` and `text` without owning them; both must outlive the extractor.
   GregorianDateTimeNormalizer(std::shared_ptr<ICalculator> calculator,

@@ -16,7 +16,7 @@ namespace vrmal {
 namespace oxa {
 namespace SemanticExtraction {
 
-class OnlyRpmSemanticExtractor : public ISemanticExtractor {
+class OnlyRpmSemanticExtractor final : public ISemanticExtractor {
  public:
   // Refers to `programs` and `text` without owning them; both must outlive the extractor.
   OnlyRpmSemanticExtractor(std::shared_ptr<ICalculator> calculator,
@@ -35,7 +35,7 @@ class OnlyRpmSemanticExtractor : public ISemanticExtractor {
   const std::string* text;
 };
 
-class DummySemanticExtractor : public ISemanticExtractor {
+class DummySemanticExtractor final : public ISemanticExtractor {
  public:
   ~DummySemanticExtractor() = default;
   // Always empty.
