@@ -25,9 +25,11 @@ struct State {
   voice_activity_testing::Counts counts;
 };
 
+// Never destroyed, as a C library's tables are not: a host's threads may
+// release handles while the process exits.
 State& state() {
-  static State s;
-  return s;
+  static State* s = new State();
+  return *s;
 }
 
 int makeHandle(Kind kind) {

@@ -14,9 +14,7 @@
 // recognition type and server address are unchanged and replacing it
 // otherwise. None of the operations reports an error: failures reach the
 // listener through onError. Callbacks arrive on the library's threads.
-// createSpeechRecognizerObject, setListener and destroy are called from one
-// thread at a time, never while another of them runs, and nothing uses the
-// object once destroy was called.
+// Nothing uses the object once destroy was called.
 //
 // Living inside a host: every operation (createSpeechRecognizerObject,
 // startListening, stopListening, cancelRecognition, destroy) may be called
@@ -28,6 +26,15 @@
 // that come after the next start, or after a cancel, are dropped with one
 // trace line, and a cancel brings no onError. A start without a new object
 // after a stop or an error runs the new recognition on a call of its own.
+//
+// Lifetimes: several host threads may call the operations at once; they run
+// one after the other. Every object the library makes has one owner and is
+// freed only once no other thread can reach it. After destroy returns on a
+// host thread, every thread the library started has ended and been joined
+// (the calls are cut first, so the wait is short). After a destroy from
+// inside a callback the recognizer winds down by itself, and the host may
+// return from main, call exit or unload the library at once: the library
+// finishes winding down before its own static objects go.
 #ifndef ZR9ASR_RECOGNITION_ISPEECHRECOGNIZER_H
 #define ZR9ASR_RECOGNITION_ISPEECHRECOGNIZER_H
 

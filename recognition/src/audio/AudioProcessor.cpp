@@ -14,10 +14,19 @@
 
 namespace {
 
-// The process's speech detector is held by one audio thread at a time.
-std::mutex gDetectorMutex;
-std::condition_variable gDetectorFree;
-bool gDetectorTaken = false;
+// The process's speech detector is held by one audio thread at a time. Never
+// destroyed: an audio thread of a recognizer that winds down may give the
+// detector back while the process exits.
+struct DetectorLease {
+  std::mutex mutex;
+  std::condition_variable free;
+  bool taken = false;
+};
+
+DetectorLease& detectorLease() {
+  static DetectorLease* lease = new DetectorLease();
+  return *lease;
+}
 
 }  // namespace
 
@@ -28,9 +37,10 @@ AudioProcessor::AudioProcessor(AudioProcessorConfig config, Recognizer* recogniz
 
 void AudioProcessor::takeDetector() {
   {
-    std::unique_lock<std::mutex> lock(gDetectorMutex);
-    gDetectorFree.wait(lock, [] { return !gDetectorTaken; });
-    gDetectorTaken = true;
+    DetectorLease& lease = detectorLease();
+    std::unique_lock<std::mutex> lock(lease.mutex);
+    lease.free.wait(lock, [&lease] { return !lease.taken; });
+    lease.taken = true;
   }
   if (mConfig.noiseSeparation) SpeechDetector::getInstance()->initNSandDRC(1, mConfig.samplingRate);
   if (mConfig.speechDetection) SpeechDetector::getInstance()->initEPD(1, mConfig.samplingRate);
@@ -38,11 +48,12 @@ void AudioProcessor::takeDetector() {
 
 void AudioProcessor::giveBackDetector() {
   SpeechDetector::getInstance()->destroy();
+  DetectorLease& lease = detectorLease();
   {
-    std::lock_guard<std::mutex> lock(gDetectorMutex);
-    gDetectorTaken = false;
+    std::lock_guard<std::mutex> lock(lease.mutex);
+    lease.taken = false;
   }
-  gDetectorFree.notify_all();
+  lease.free.notify_all();
 }
 
 AudioProcessor::~AudioProcessor() {

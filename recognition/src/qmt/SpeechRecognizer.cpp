@@ -7,6 +7,15 @@
 #include "AsrResponseHandler.h"
 #include "ListenerCall.h"
 #include "OrvaneRecognizer.h"
+#include "WindDown.h"
+
+namespace {
+
+// Guards the process-wide instance: its creation, re-targeting and
+// destruction. Taken before an instance's operations lock.
+std::mutex gInstanceMutex;
+
+}  // namespace
 
 SpeechRecognizer* SpeechRecognizer::mSpRecognizer = nullptr;
 
@@ -17,33 +26,40 @@ ISpeechRecognizer* createSpeechRecognizerObject(Config config) {
 SpeechRecognizer* SpeechRecognizer::createSpeechRecognizer(Config* config) {
   ASR_LOGW("ASR SDK Version  : %s", "1.6.10");
   ASR_LOGW("ASR SDK REL DATE : %s", "2025 Jan 06");
-  if (mSpRecognizer == nullptr) {
-    mSpRecognizer = new SpeechRecognizer(config);
-    return mSpRecognizer;
+  std::thread replaced;
+  SpeechRecognizer* self = nullptr;
+  {
+    std::lock_guard<std::mutex> instanceLock(gInstanceMutex);
+    if (mSpRecognizer == nullptr) {
+      mSpRecognizer = new SpeechRecognizer(config);
+      return mSpRecognizer;
+    }
+    self = mSpRecognizer;
+    std::lock_guard<std::mutex> ops(self->mOpsMutex);
+    if (self->mConfig->getLocale() == config->getLocale() &&
+        self->mConfig->getASRMode() == config->getASRMode() &&
+        self->mConfig->getServerIP() == config->getServerIP()) {
+      ASR_LOGW("DeleteAllInstances for next session ");
+      if (self->mRecognizer != nullptr) self->mRecognizer->DeleteAllInstances();
+      return self;
+    }
+    ASR_LOGW("Locale before:[%s] ", self->mConfig->getLocale().c_str());
+    ASR_LOGW("Locale after:[%s] ", config->getLocale().c_str());
+    ASR_LOGW(" Cancel and Delete AllInstances for next session with new parameters");
+    self->cancelInner();
+    if (self->mRecognizer != nullptr) {
+      self->mRecognizer->DeleteAllInstances();
+      ASR_LOGW("Deleting previous mRecognizer Instance");
+      replaced = self->endInnerRecognizer(false);
+    }
+    delete self->mConfig;  // null once the replaced recognizer took it
+    self->mConfig = config->copy();
+    ASR_LOGW("Creating new mRecognizer Instance");
+    self->mRecognizer = new OrvaneRecognizer(self->mConfig);
+    ASR_LOGW("New mRecognizer Instance is created");
+    self->mRecognizer->setResponseHandler(self->mResponseHandler);
   }
-  SpeechRecognizer* self = mSpRecognizer;
-  if (self->mConfig->getLocale() == config->getLocale() &&
-      self->mConfig->getASRMode() == config->getASRMode() &&
-      self->mConfig->getServerIP() == config->getServerIP()) {
-    ASR_LOGW("DeleteAllInstances for next session ");
-    if (self->mRecognizer != nullptr) self->mRecognizer->DeleteAllInstances();
-    return self;
-  }
-  ASR_LOGW("Locale before:[%s] ", self->mConfig->getLocale().c_str());
-  ASR_LOGW("Locale after:[%s] ", config->getLocale().c_str());
-  ASR_LOGW(" Cancel and Delete AllInstances for next session with new parameters");
-  self->cancelRecognition();
-  if (self->mRecognizer != nullptr) {
-    self->mRecognizer->DeleteAllInstances();
-    ASR_LOGW("Deleting previous mRecognizer Instance");
-    self->endInnerRecognizer(false);
-  }
-  delete self->mConfig;
-  self->mConfig = config->copy();
-  ASR_LOGW("Creating new mRecognizer Instance");
-  self->mRecognizer = new OrvaneRecognizer(self->mConfig);
-  ASR_LOGW("New mRecognizer Instance is created");
-  self->mRecognizer->setResponseHandler(self->mResponseHandler);
+  joinCommandThread(std::move(replaced));
   return self;
 }
 
@@ -67,6 +83,7 @@ void SpeechRecognizer::setListener(RecognitionListener* listener) {
 
 void SpeechRecognizer::startListening() {
   ASR_LOGW("startListening() invoked");
+  std::lock_guard<std::mutex> ops(mOpsMutex);
   if (mRecognizer == nullptr) {
     ASR_LOGW("mRecognizer is NULL");
     return;
@@ -79,21 +96,34 @@ void SpeechRecognizer::startListening() {
 }
 
 void SpeechRecognizer::sendAudio(unsigned char* data, unsigned int length, bool flag) {
-  if (mRecognizer == nullptr) return;
   unsigned char* copy = new unsigned char[length > 0 ? length : 1];
   if (length > 0 && data != nullptr) std::memcpy(copy, data, length);
+  auto* node = new AudioBufferNode(copy, data != nullptr ? length : 0, flag);
+  std::lock_guard<std::mutex> ops(mOpsMutex);
+  if (mRecognizer == nullptr) {
+    delete node;
+    return;
+  }
   // Audio that comes while no recognition takes input (after a stop, an
   // error or a cancel) is dropped.
-  mRecognizer->acceptCallerAudio(new AudioBufferNode(copy, data != nullptr ? length : 0, flag));
+  mRecognizer->acceptCallerAudio(node);
 }
 
 void SpeechRecognizer::stopListening() {
   ASR_LOGW("stop listening called");
-  if (mRecognizer != nullptr) mRecognizer->stopProcessingAudio();
+  {
+    std::lock_guard<std::mutex> ops(mOpsMutex);
+    if (mRecognizer != nullptr) mRecognizer->stopProcessingAudio();
+  }
   ASR_LOGW("stop listening complete");
 }
 
 void SpeechRecognizer::cancelRecognition() {
+  std::lock_guard<std::mutex> ops(mOpsMutex);
+  cancelInner();
+}
+
+void SpeechRecognizer::cancelInner() {
   ASR_LOGW("cancel recognition called");
   if (mRecognizer != nullptr) {
     mRecognizer->abort();
@@ -102,45 +132,48 @@ void SpeechRecognizer::cancelRecognition() {
   ASR_LOGW("cancel recognition complete");
 }
 
-void SpeechRecognizer::endInnerRecognizer(bool destroying) {
+std::thread SpeechRecognizer::endInnerRecognizer(bool destroying) {
   OrvaneRecognizer* inner = mRecognizer;
   mRecognizer = nullptr;
   // Nothing of the recognizer reaches the listener any more, and every call
   // is cut, so its command thread ends without waiting for the network.
+  inner->setResponseHandler(nullptr);
   inner->endGeneration();
   inner->interruptCalls();
-  std::thread commandThread = inner->releaseCommandThread();
-  const bool started = inner->commandThreadStarted();
-  // Inside a listener callback this thread is one of the recognizer's: it
-  // must not wait for the command thread, which waits for it. The recognizer
-  // then winds down by itself and keeps what it still reads.
-  const bool handOver = started && zr9asr::insideListenerCall();
-  if (handOver) {
-    inner->setResponseHandler(nullptr);
-    if (destroying) {
-      mResponseHandler->setListener(nullptr);
-      inner->adopt(mConfig, mResponseHandler);
-      mResponseHandler = nullptr;
-    } else {
-      inner->adopt(mConfig, nullptr);
-    }
-    mConfig = nullptr;
+  // It winds down with what it still reads and frees it with itself.
+  if (destroying) {
+    mResponseHandler->setListener(nullptr);
+    inner->adopt(mConfig, mResponseHandler);
+    mResponseHandler = nullptr;
+  } else {
+    inner->adopt(mConfig, nullptr);
   }
-  inner->postCommand(new DestroyCmd());
-  ASR_LOGW("ASR::SpeechRecognizer()::destroy waiting for thread join");
-  if (!started) {
-    // Without a command thread nothing would execute the DestroyCmd.
+  mConfig = nullptr;
+  std::thread commandThread = inner->releaseCommandThread();
+  if (!inner->commandThreadStarted()) {
+    // Without a command thread nothing would execute a DestroyCmd.
     inner->shutdown();
     delete inner;
-    return;
+    return std::thread();
   }
-  if (handOver) {
+  // Taken before the DestroyCmd, after which the recognizer may be gone.
+  const zr9asr::EndedFlag ended = inner->commandThreadEnded();
+  inner->postCommand(new DestroyCmd());
+  ASR_LOGW("ASR::SpeechRecognizer()::destroy waiting for thread join");
+  // Inside a listener callback this thread is one of the recognizer's: it
+  // must not wait for the command thread, which waits for it.
+  if (zr9asr::insideListenerCall()) {
     ASR_LOGW("ASR::SpeechRecognizer()::destroy inside a callback: the recognizer ends by itself");
-    commandThread.detach();
-    return;
+    zr9asr::windDownInBackground(std::move(commandThread), ended);
+    return std::thread();
   }
+  return commandThread;
+}
+
+void SpeechRecognizer::joinCommandThread(std::thread thread) {
+  if (!thread.joinable()) return;
   try {
-    commandThread.join();
+    thread.join();
   } catch (const std::system_error& e) {
     ASR_LOGE("ASR::SpeechRecognizer()::destroy thread join failed %d", e.code().value());
   }
@@ -148,9 +181,15 @@ void SpeechRecognizer::endInnerRecognizer(bool destroying) {
 
 void SpeechRecognizer::destroy() {
   ASR_LOGW("destroy called");
-  if (mRecognizer != nullptr) endInnerRecognizer(true);
+  std::thread commandThread;
+  {
+    std::lock_guard<std::mutex> instanceLock(gInstanceMutex);
+    if (mSpRecognizer == this) mSpRecognizer = nullptr;
+    std::lock_guard<std::mutex> ops(mOpsMutex);
+    if (mRecognizer != nullptr) commandThread = endInnerRecognizer(true);
+  }
+  // Once it is joined, every thread of the recognizer has ended.
+  joinCommandThread(std::move(commandThread));
   ASR_LOGW("ASR::SpeechRecognizer()::destroy mRecognizer thread deleted ");
-  mRecognizer = nullptr;
-  if (mSpRecognizer == this) mSpRecognizer = nullptr;
   delete this;
 }

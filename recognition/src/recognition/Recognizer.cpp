@@ -198,6 +198,7 @@ void Recognizer::handleMessage(Cmd* cmd) {
 
 void Recognizer::commandThreadRun(Recognizer* self) {
   if (self == nullptr) return;
+  const zr9asr::EndedFlag ended = self->mCmdThreadEnded;
   for (;;) {
     Cmd* cmd = nullptr;
     {
@@ -217,6 +218,7 @@ void Recognizer::commandThreadRun(Recognizer* self) {
   }
   ASR_LOGW("_recognizer_threadrun_cb -> Thread Exit() -->");
   delete self;
+  ended->store(true);
 }
 
 bool Recognizer::isStale(int generation, const char* what) const {

@@ -34,6 +34,7 @@
 #include <thread>
 
 #include "Cmd.h"
+#include "WindDown.h"
 
 class AudioProcessor;
 class Config;
@@ -126,10 +127,13 @@ class Recognizer {
   void handleMessage(Cmd* cmd);
 
   // Hands the command thread to the caller, who posts a DestroyCmd and joins
-  // it (or detaches it); the command thread deletes this recognizer before
-  // it ends.
+  // it (or hands it to the wind-down owner, WindDown.h); the command thread
+  // deletes this recognizer before it ends.
   std::thread releaseCommandThread();
   bool commandThreadStarted() const { return mCmdThreadStarted; }
+  // Set by the command thread as its last step, after it deleted this
+  // recognizer (see WindDown.h).
+  zr9asr::EndedFlag commandThreadEnded() const { return mCmdThreadEnded; }
   // True on the command thread.
   bool onCommandThread() const { return std::this_thread::get_id() == mCmdThreadId; }
 
@@ -216,6 +220,7 @@ class Recognizer {
   std::thread mCmdThread;
   std::thread::id mCmdThreadId;
   bool mCmdThreadStarted = false;
+  const zr9asr::EndedFlag mCmdThreadEnded = std::make_shared<std::atomic<bool>>(false);
 };
 
 #endif  // ZR9ASR_RECOGNITION_RECOGNIZER_H

@@ -8,10 +8,15 @@
 #include "ListenerCall.h"
 #include "OrvaneRecognizer.h"
 #include "ShlLog.h"
+#include "WindDown.h"
 
 namespace {
 
 constexpr char kTag[] = "ASR::SpeechRecognizer";
+
+// Guards the process-wide instance: its creation, re-targeting and
+// destruction. Taken before an instance's operations lock.
+std::mutex gInstanceMutex;
 
 }  // namespace
 
@@ -24,11 +29,13 @@ ISpeechRecognizer* createSpeechRecognizerObject(Config config) {
 SpeechRecognizer* SpeechRecognizer::createSpeechRecognizer(Config* config) {
   TLOG(kTag, "ASR SDK Version  : %s", "3.0.12");
   TLOG(kTag, "ASR SDK REL DATE : %s", "2018 AUG 08");
+  std::lock_guard<std::mutex> instanceLock(gInstanceMutex);
   if (mSpRecognizer == nullptr) {
     mSpRecognizer = new SpeechRecognizer(config);
     return mSpRecognizer;
   }
   SpeechRecognizer* self = mSpRecognizer;
+  std::lock_guard<std::mutex> ops(self->mOpsMutex);
   if (self->mConfig->getLocale() == config->getLocale() &&
       self->mConfig->getASRMode() == config->getASRMode() &&
       self->mConfig->getServerIP() == config->getServerIP()) {
@@ -72,6 +79,7 @@ void SpeechRecognizer::setListener(RecognitionListener* listener) {
 
 void SpeechRecognizer::startListening() {
   TLOG(kTag, "startListening() invoked");
+  std::lock_guard<std::mutex> ops(mOpsMutex);
   if (mRecognizer == nullptr) {
     TLOG(kTag, "mRecognizer is NULL");
     return;
@@ -84,62 +92,80 @@ void SpeechRecognizer::startListening() {
 }
 
 void SpeechRecognizer::stopListening() {
+  std::lock_guard<std::mutex> ops(mOpsMutex);
   if (mRecognizer != nullptr) mRecognizer->stopProcessingAudio();
 }
 
 void SpeechRecognizer::cancelRecognition() {
   SHL_Log::shl_log_print(SHL_LOG_INFO, "ASR::SpeechRecognizercheck", "cancel recognition called");
+  std::lock_guard<std::mutex> ops(mOpsMutex);
   if (mRecognizer == nullptr) return;
   mRecognizer->abort();
   mRecognizer->postCommand(new CancelCmd(mRecognizer->generation()));
 }
 
 void SpeechRecognizer::sendAudio(unsigned char* data, unsigned int length, bool flag) {
-  if (mRecognizer == nullptr) return;
   unsigned char* copy = new unsigned char[length > 0 ? length : 1];
   if (length > 0 && data != nullptr) std::memcpy(copy, data, length);
-  mRecognizer->appendCallerAudio(new AudioBufferNode(copy, data != nullptr ? length : 0, flag));
+  auto* node = new AudioBufferNode(copy, data != nullptr ? length : 0, flag);
+  std::lock_guard<std::mutex> ops(mOpsMutex);
+  if (mRecognizer == nullptr) {
+    delete node;
+    return;
+  }
+  mRecognizer->appendCallerAudio(node);
 }
 
 void SpeechRecognizer::destroy() {
-  if (mRecognizer != nullptr) {
-    OrvaneRecognizer* inner = mRecognizer;
-    // Nothing of the recognizer reaches the listener any more, and the
-    // running request is cancelled, so the command thread ends without
-    // waiting for the transport.
-    inner->abort();
-    std::thread commandThread = inner->releaseCommandThread();
-    const bool started = inner->commandThreadStarted();
-    // Inside a listener callback this thread is one of the recognizer's: it
-    // must not wait for the command thread, which waits for it. The
-    // recognizer then winds down by itself and keeps what it still reads.
-    const bool handOver = started && zr9asr::insideListenerCall();
-    if (handOver) {
-      inner->setResponseHandler(nullptr);
-      mResponseHandler->setListener(nullptr);
-      inner->adopt(mConfig, mResponseHandler);
-      mConfig = nullptr;
-      mResponseHandler = nullptr;
-    }
-    inner->postCommand(new DestroyCmd());
-    TLOG(kTag, "ASR::SpeechRecognizer()::destroy waiting for thread join");
-    if (!started) {
-      // Without a command thread nothing would execute the DestroyCmd.
-      inner->shutdown();
-      delete inner;
-    } else if (handOver) {
-      TLOG(kTag, "ASR::SpeechRecognizer()::destroy inside a callback: the recognizer ends by itself");
-      commandThread.detach();
-    } else {
-      try {
-        commandThread.join();
-      } catch (const std::system_error& e) {
-        TLOGE(kTag, "ASR::SpeechRecognizer()::destroy thread join failed %d", e.code().value());
-      }
+  std::thread commandThread;
+  {
+    std::lock_guard<std::mutex> instanceLock(gInstanceMutex);
+    if (mSpRecognizer == this) mSpRecognizer = nullptr;
+    std::lock_guard<std::mutex> ops(mOpsMutex);
+    if (mRecognizer != nullptr) commandThread = endInnerRecognizer();
+  }
+  // Once it is joined, every thread of the recognizer has ended.
+  if (commandThread.joinable()) {
+    try {
+      commandThread.join();
+    } catch (const std::system_error& e) {
+      TLOGE(kTag, "ASR::SpeechRecognizer()::destroy thread join failed %d", e.code().value());
     }
   }
   TLOG(kTag, "ASR::SpeechRecognizer()::destroy mRecognizer thread deleted ");
-  mRecognizer = nullptr;
-  if (mSpRecognizer == this) mSpRecognizer = nullptr;
   delete this;
+}
+
+std::thread SpeechRecognizer::endInnerRecognizer() {
+  OrvaneRecognizer* inner = mRecognizer;
+  mRecognizer = nullptr;
+  // Nothing of the recognizer reaches the listener any more, and the
+  // running request is cancelled, so the command thread ends without
+  // waiting for the transport.
+  inner->setResponseHandler(nullptr);
+  mResponseHandler->setListener(nullptr);
+  inner->abort();
+  // It winds down with what it still reads and frees it with itself.
+  inner->adopt(mConfig, mResponseHandler);
+  mConfig = nullptr;
+  mResponseHandler = nullptr;
+  std::thread commandThread = inner->releaseCommandThread();
+  if (!inner->commandThreadStarted()) {
+    // Without a command thread nothing would execute a DestroyCmd.
+    inner->shutdown();
+    delete inner;
+    return std::thread();
+  }
+  // Taken before the DestroyCmd, after which the recognizer may be gone.
+  const zr9asr::EndedFlag ended = inner->commandThreadEnded();
+  inner->postCommand(new DestroyCmd());
+  TLOG(kTag, "ASR::SpeechRecognizer()::destroy waiting for thread join");
+  // Inside a listener callback this thread is one of the recognizer's: it
+  // must not wait for the command thread, which waits for it.
+  if (zr9asr::insideListenerCall()) {
+    TLOG(kTag, "ASR::SpeechRecognizer()::destroy inside a callback: the recognizer ends by itself");
+    zr9asr::windDownInBackground(std::move(commandThread), ended);
+    return std::thread();
+  }
+  return commandThread;
 }

@@ -8,9 +8,24 @@
 // them changed it replaces the kept settings and closes every session, and
 // the recognizer takes the new settings at the next startListening. Call it
 // between recognitions.
+//
+// Caller operations (create, start, stop, cancel, sendAudio, destroy) on the
+// recognizer run one at a time, whichever host threads call them: each holds
+// the recognizer's operations lock while it works on the inner recognizer;
+// create and destroy also hold the lock of the process-wide instance, taken
+// first. No operation waits for a library thread while it holds either lock
+// (a listener callback may call any operation), and none raises a callback.
+//
+// destroy hands the inner recognizer the settings and the response handler,
+// which it frees with itself on its command thread, and joins that thread
+// once the locks are released; from inside a listener callback it hands the
+// thread to the library's wind-down owner instead (WindDown.h), which joins
+// it before the library goes.
 #ifndef ZR9ASR_TRANSPORT_SPEECHRECOGNIZER_H
 #define ZR9ASR_TRANSPORT_SPEECHRECOGNIZER_H
 
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "ISpeechRecognizer.h"
@@ -38,6 +53,14 @@ class SpeechRecognizer : public ISpeechRecognizer {
   OrvaneRecognizer* innerRecognizer() const { return mRecognizer; }
 
  private:
+  // Cancels the running request, hands the inner recognizer the settings and
+  // the response handler and posts it a DestroyCmd. Returns its command
+  // thread for the caller to join once the locks are released; inside a
+  // listener callback the thread goes to the wind-down owner and nothing is
+  // returned. Under both locks.
+  std::thread endInnerRecognizer();
+
+  std::mutex mOpsMutex;  // the operations lock
   Config* mConfig;
   OrvaneRecognizer* mRecognizer;
   AsrResponseHandler* mResponseHandler;

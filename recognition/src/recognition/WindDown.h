@@ -1,0 +1,39 @@
+// The owner of the command threads that recognizers leave to wind down by
+// themselves.
+//
+// A destroy (or a create with other settings) called from inside a listener
+// callback runs on one of the recognizer's own threads, so it cannot wait for
+// the command thread: that thread winds the recognizer down (its calls are
+// cut first, so this is short), deletes it and ends. The thread is handed to
+// the process-wide wind-down owner, which joins it:
+//   - at the next hand-over, when it has already ended (no thread handle is
+//     kept for long);
+//   - before the library's own static objects go: at process exit (return
+//     from main, exit) or when the library is unloaded (dlclose). The owner
+//     is made at the first hand-over, after every static object the wind-down
+//     uses, so it goes first; the library's code stays mapped until then.
+// A thread that exits or unloads the library from inside a callback (on the
+// very thread being wound down) is not waited for.
+#ifndef ZR9ASR_RECOGNITION_WINDDOWN_H
+#define ZR9ASR_RECOGNITION_WINDDOWN_H
+
+#include <atomic>
+#include <memory>
+#include <thread>
+
+namespace zr9asr {
+
+// Set by a command thread once it has finished its work (the owner joins it
+// without waiting long after that).
+using EndedFlag = std::shared_ptr<std::atomic<bool>>;
+
+// Hands `thread`, which sets `ended` as its last step, to the wind-down
+// owner. Any thread; never waits for a thread that has not ended.
+void windDownInBackground(std::thread thread, EndedFlag ended);
+
+// The number of handed-over threads not yet joined (tests).
+int windDownsPending();
+
+}  // namespace zr9asr
+
+#endif  // ZR9ASR_RECOGNITION_WINDDOWN_H
