@@ -4,7 +4,8 @@
 // Threads that meet here:
 //   - the host's thread: start, data and stop under gThreadLock; it also runs the host's event
 //     loop, where the quality-of-service timer is added, fires and is deleted;
-//   - any host thread: the setters;
+//   - any host thread: the setters, and the finalize that deletes the object once no call holds
+//     it (c_interface.cc);
 //   - the session thread of a start: opens the transport session and starts the stream;
 //   - the transport's delivery thread: replies through resultNLU.
 // The states and flags that several threads write are atomics. `replyLock` makes a reply's
