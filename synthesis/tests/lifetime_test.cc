@@ -1,6 +1,8 @@
 // Calls beside TvxServer_Finalize on another thread, as a host makes them through the shared
-// library: setters while another thread finalizes. Each call acts on the object before it goes
-// or on a fresh one; none reaches a deleted object.
+// library: setters, and start, data and stop on the event loop's thread, while another thread
+// finalizes. Each call acts on the object before it goes or on a fresh one; none reaches a
+// deleted object, and neither does a time-out timer left armed by the finalize.
+#include <Ecore.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -139,6 +141,76 @@ TEST_F(LifetimeTest, SettersBesideFinalizeOnAnotherThread) {
   // The object left behind, the last one or a fresh one, works as any other.
   EXPECT_EQ(TvxServer_SetLanguage(0x011), 0);
   EXPECT_EQ(TvxServer_CheckVoiceAvailable("en", "us", "h", 2), 0);
+}
+
+// The engine's thread runs syntheses (start, a data call with the event loop turned, stop)
+// while another thread finalizes: each call works on the object before it goes or on a fresh
+// one, and every transport client is deleted in the end.
+TEST_F(LifetimeTest, StartDataAndStopBesideFinalizeOnAnotherThread) {
+  FinalizingThread finalizing;
+  const auto deadline = Clock::now() + std::chrono::seconds(8);
+  int rounds = 0;
+  for (; (rounds < 150 || finalizing.Count() < 150) && Clock::now() < deadline; ++rounds) {
+    Configure();
+    TvxServer_SetQOSLevel(0);
+    // A fresh object has settings enough for a start too.
+    const int32_t started = TvxServer_SynthesizeStart("text");
+    synthesis_test::EventLoop::Turn();
+    int16_t* out = nullptr;
+    int32_t samples = 0;
+    const int32_t data = TvxServer_GetSynthesizedData(&out, &samples);
+    std::free(out);
+    const int32_t stopped = TvxServer_Stop();
+    if (started != 0 || data < TVXSERVER_DATA_MORE || data > TVXSERVER_DATA_FAILED ||
+        stopped != 0) {
+      ADD_FAILURE() << "round " << rounds << ": start " << started << ", data " << data
+                    << ", stop " << stopped;
+      break;
+    }
+  }
+  EXPECT_GE(rounds, 150);
+  EXPECT_GE(finalizing.Join(), 150);
+  EXPECT_GT(talvix_testing::ClientsCreated(), 0);
+}
+
+// A finalize on another thread than the event loop's, while a synthesis waits with its
+// time-out armed: the timer cannot be deleted there and expires later on the loop, where it
+// touches neither the deleted object nor the next synthesis.
+TEST_F(LifetimeTest, ATimeOutLeftArmedByAFinalizeElsewhereTouchesNothing) {
+  SynthesisPlan silent;
+  silent.pcm = std::vector<int16_t>(2400, 1000);
+  silent.stallAfterReplies = 0;
+  peer_->SetPlan(silent);
+  Configure();
+  ASSERT_EQ(TvxServer_SetQOSLevel(2), 0);
+  ASSERT_EQ(TvxServer_SetQOSTimeOut(0.05f), 0);
+  ASSERT_EQ(TvxServer_SynthesizeStart("first"), 0);
+  std::thread([] { TvxServer_Finalize(); }).join();
+
+  // The next synthesis waits for its audio with a long time-out.
+  Configure();
+  ASSERT_EQ(TvxServer_SetQOSLevel(2), 0);
+  ASSERT_EQ(TvxServer_SetQOSTimeOut(60.0f), 0);
+  ASSERT_EQ(TvxServer_SynthesizeStart("second"), 0);
+  // A timer of the test's own, due after the first time-out: once it has fired, so has that.
+  bool passed = false;
+  Ecore_Timer* after = ecore_timer_add(
+      0.15,
+      [](void* flag) {
+        *static_cast<bool*>(flag) = true;
+        return ECORE_CALLBACK_CANCEL;
+      },
+      &passed);
+  ASSERT_NE(after, nullptr);
+  const auto deadline = Clock::now() + std::chrono::seconds(10);
+  while (!passed && Clock::now() < deadline) synthesis_test::EventLoop::Turn();
+  if (!passed) ecore_timer_del(after);
+  ASSERT_TRUE(passed);
+  int16_t* out = nullptr;
+  int32_t samples = 0;
+  EXPECT_EQ(TvxServer_GetSynthesizedData(&out, &samples), TVXSERVER_DATA_WAIT);
+  EXPECT_EQ(out, nullptr);
+  EXPECT_EQ(TvxServer_Stop(), 0);
 }
 
 }  // namespace

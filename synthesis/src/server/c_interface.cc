@@ -5,8 +5,8 @@
 // waits until the calls under way have returned, and only then deletes the object. Calls that
 // come meanwhile wait, and then work on a fresh object. Start, data and stop take gThreadLock
 // before the object, and the finalize takes no gThreadLock, so a stop under way goes on and ends
-// before the deletion. Nothing waits in a circle: the session thread and the transport's
-// callbacks never wait for a call, and the finalize holds no lock while it deletes.
+// before the deletion. Nothing waits in a circle: the session thread, the transport's callbacks
+// and the time-out timer never wait for a call, and the finalize holds no lock while it deletes.
 #include <condition_variable>
 #include <mutex>
 
@@ -27,7 +27,10 @@ class ServerKeeper {
   TvxServer* Acquire() {
     std::unique_lock<std::mutex> lock(mutex_);
     changed_.wait(lock, [this] { return !finalizing_; });
-    if (pServer == nullptr) pServer = new TvxServer();
+    if (pServer == nullptr) {
+      pServer = new TvxServer();
+      pServer->ticket = ++lastTicket_;
+    }
     ++calls_;
     return pServer;
   }
@@ -45,7 +48,8 @@ class ServerKeeper {
     changed_.wait(lock, [this] { return calls_ == 0; });
     TvxServer* server = pServer;
     // No call holds the object and none can begin. The deletion waits for the session thread
-    // and the transport; it runs without the lock.
+    // and the transport; it runs without the lock, so that a time-out timer firing meanwhile
+    // sees the finalize at once instead of waiting for all that.
     lock.unlock();
     server->Finalize();
     delete server;
@@ -55,11 +59,20 @@ class ServerKeeper {
     changed_.notify_all();
   }
 
+  // Runs the time-out of the object whose ticket the firing timer carries, when that object
+  // is still here and no finalize is deleting it.
+  void TimeOut(uintptr_t ticket) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (finalizing_ || pServer == nullptr || pServer->ticket != ticket) return;
+    TvxServer::_onQOSTimeOut(pServer);
+  }
+
  private:
   std::mutex mutex_;
   std::condition_variable changed_;
   long calls_ = 0;
   bool finalizing_ = false;
+  uintptr_t lastTicket_ = 0;
 };
 
 ServerKeeper gKeeper;
@@ -88,6 +101,11 @@ class ThreadLockHolder {
 };
 
 }  // namespace
+
+Eina_Bool TvxServer::_onArmedTimeOut(void* ticket) {
+  gKeeper.TimeOut(reinterpret_cast<uintptr_t>(ticket));
+  return ECORE_CALLBACK_CANCEL;
+}
 
 extern "C" {
 
