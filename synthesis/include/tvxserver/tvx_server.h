@@ -11,6 +11,15 @@
  * after the event loop is initialised. The setters may be called from any thread, also while a
  * synthesis runs: a synthesis keeps the settings of its start, and changes apply from the next.
  *
+ * Every function may be called from any thread, also beside TvxServer_Finalize on another: a
+ * call beside a finalize acts on the object before it goes or on a fresh one (with the
+ * defaults), never on a deleted one. The finalize waits for the calls under way (a stop that
+ * waits for its session included) before it deletes the object; calls that come meanwhile wait
+ * for it and then make the fresh object. A finalize on the event loop's thread also deletes a
+ * running synthesis's time-out timer; from another thread the timer is left to expire on the
+ * loop, where it does nothing: a host that finalizes away from the loop keeps the library
+ * loaded until that time-out has passed.
+ *
  * One synthesis at a time: a start while the earlier one is still under way (its session still
  * starting, or its audio still arriving from the server) is refused and leaves it as it was; a
  * start after the earlier audio has all arrived, or after TvxServer_Stop, hands out only the

@@ -252,14 +252,15 @@ void TvxServer::_startQOSTimer() {
     std::lock_guard<std::mutex> hold(settingsLock);
     seconds = qosTimeOut;
   }
-  qosTimer = ecore_timer_add(double(seconds), _onQOSTimeOut, this);
+  qosTimer = ecore_timer_add(double(seconds), _onArmedTimeOut, reinterpret_cast<void*>(ticket));
 }
 
 void TvxServer::_stopQOSTimer() {
-  if (qosTimer != nullptr) {
-    ecore_timer_del(qosTimer);
-    qosTimer = nullptr;
-  }
+  if (qosTimer == nullptr) return;
+  // Only the event loop's thread can delete the timer. Elsewhere (the object finalized on
+  // another thread) it is left to expire on the loop, where it finds its object gone.
+  if (eina_main_loop_is()) ecore_timer_del(qosTimer);
+  qosTimer = nullptr;
 }
 
 Eina_Bool TvxServer::_onQOSTimeOut(void* data) {

@@ -4,7 +4,8 @@
 // Threads that meet here:
 //   - the host's thread: start, data and stop under gThreadLock; it also runs the host's event
 //     loop, where the quality-of-service timer is added, fires and is deleted;
-//   - any host thread: the setters;
+//   - any host thread: the setters, and the finalize that deletes the object once no call holds
+//     it (c_interface.cc);
 //   - the session thread of a start: opens the transport session and starts the stream;
 //   - the transport's delivery thread: replies through resultNLU.
 // The states and flags that several threads write are atomics. `replyLock` makes a reply's
@@ -147,6 +148,10 @@ class TvxServer : public TalvixCallbacks {
   void _startQOSTimer();
   void _stopQOSTimer();
   static Eina_Bool _onQOSTimeOut(void* data);
+  // What the armed timer calls, with the ticket of the object that armed it: that object's
+  // time-out when it is still the C interface's object, else nothing (c_interface.cc). A
+  // finalize away from the event loop's thread cannot delete the timer; it expires later.
+  static Eina_Bool _onArmedTimeOut(void* ticket);
   void _stopStream();
 
   // Fields, as the object's data model names them. The settings (speechSpeed, serverHost,
@@ -157,6 +162,9 @@ class TvxServer : public TalvixCallbacks {
   AudioChunk* tailChunk = nullptr;
   float speechSpeed = 1.0f;
   Ecore_Timer* qosTimer = nullptr;
+  // Set by the C interface when it makes the object, different for every object it makes; the
+  // timer carries it instead of the object. 0 (objects made elsewhere): the timer does nothing.
+  uintptr_t ticket = 0;
   std::string serverHost;
   std::string deviceId;
   std::string certPath;
