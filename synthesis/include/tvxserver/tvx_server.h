@@ -17,8 +17,8 @@
  * waits for its session included) before it deletes the object; calls that come meanwhile wait
  * for it and then make the fresh object. A finalize on the event loop's thread also deletes a
  * running synthesis's time-out timer; from another thread the timer is left to expire on the
- * loop, where it does nothing: a host that finalizes away from the loop keeps the library
- * loaded until that time-out has passed.
+ * loop, where it does nothing. The library stays loaded once loaded (dlclose leaves it
+ * mapped), so such a timer never runs unmapped code.
  *
  * One synthesis at a time: a start while the earlier one is still under way (its session still
  * starting, or its audio still arriving from the server) is refused and leaves it as it was; a
