@@ -100,17 +100,17 @@ class PluginCopy {
     api_ = create();
     check(api_ != nullptr, name_ + ": create gives an object");
   }
-  ~PluginCopy() { close(); }
+  ~PluginCopy() { close(true); }
   PluginCopy(const PluginCopy&) = delete;
   PluginCopy& operator=(const PluginCopy&) = delete;
 
   bool usable() const { return api_ != nullptr; }
 
-  // Destroys the object and closes the library.
-  void close() {
+  // Destroys the object and, with `unload`, closes the library.
+  void close(bool unload) {
     if (api_ != nullptr) destroy_(api_);
     api_ = nullptr;
-    if (handle_ != nullptr) check(dlclose(handle_) == 0, name_ + " closes");
+    if (unload && handle_ != nullptr) check(dlclose(handle_) == 0, name_ + " closes");
     handle_ = nullptr;
   }
 
@@ -254,7 +254,10 @@ int main(int argc, char** argv) {
 #ifdef HOST_HAS_SCHEMA
   checkHostSchema("beside the plug-in");
 #endif
-  second.close();
+  // The last copy stays loaded until the host exits. Closing it would unload the libraries that
+  // came with it, RE2 and the platform's log library, whose process-lifetime state (never freed
+  // by design) the leak checker would then report as lost.
+  second.close(false);
 
   if (g_failures == 0) std::cout << "reply_second_copy_host: every check passed\n";
   return g_failures == 0 ? 0 : 1;
