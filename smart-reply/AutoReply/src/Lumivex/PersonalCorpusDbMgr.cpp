@@ -47,10 +47,12 @@ void reportFailure(const char* operation, const std::string& message, const std:
   if (sql != nullptr) std::cout << *sql << std::endl;
 }
 
-// Creates the database file empty and owner-only (0600) when it does not
-// exist yet. SQLite would create it readable by everyone the umask lets
+// Creates the database file empty and owner-only (0600) when nothing stands
+// at its name yet. SQLite would create it readable by everyone the umask lets
 // through, and its journals take the database file's mode; an empty file is
-// a new database to SQLite. An existing file, or a link, keeps its mode.
+// a new database to SQLite. An existing file keeps its mode. Nothing is
+// created through a link: a link whose target is missing stays as it is, and
+// the open below, which never creates, then fails.
 void createOwnerOnly(const std::string& path) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                         S_IRUSR | S_IWUSR);
@@ -102,8 +104,10 @@ PersonalCorpusDbMgr::PersonalCorpusDbMgr(const std::string& path, const std::str
                                          BusySleeper busySleeper)
     : database(nullptr), statement(nullptr), usable(false), sleeper(std::move(busySleeper)) {
   createOwnerOnly(path);
-  int result = sqlite3_open_v2(path.c_str(), &database,
-                               SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  // The file exists by now unless the name could not take it (a missing
+  // folder, or a link to nothing): SQLite only opens, so that it never makes a
+  // file with the umask's mode, here or at the end of a link.
+  int result = sqlite3_open_v2(path.c_str(), &database, SQLITE_OPEN_READWRITE, nullptr);
   if (result != SQLITE_OK) {
     unusableReason = database != nullptr ? sqlite3_errmsg(database) : sqlite3_errstr(result);
     lumivex_print_log(LogError, kFile, "Failed to open database: %s\n",

@@ -23,7 +23,11 @@
 // outside the fixed pair changes nothing and writes "<operation> unknown table".
 //
 // A database file the object creates is owner-only (0600), and so are the
-// journals SQLite keeps beside it; an existing file keeps its mode.
+// journals SQLite keeps beside it; an existing file keeps its mode. The file
+// is created only at the path itself: a link there leads to an existing
+// database (SQLite keeps its journals beside the link's target, with the
+// target's mode), but a link whose target is missing is not followed to
+// create one. Such a database fails to open, as one in a missing folder does.
 //
 // A file that cannot be read with the pass phrase (wrong key, or not a
 // database of this kind) is detected right after opening and never written:
@@ -68,7 +72,7 @@ class PersonalCorpusDbMgr {
   // kDefaultPassPhrase. Read once, on first use.
   static const std::string& configuredPassPhrase();
 
-  // Opens (creating when missing) the database at `path`, keys it with
+  // Opens (creating when nothing stands at `path`) the database, keys it with
   // `passPhrase`, checks that it can be read and creates the missing tables.
   // `sleeper` waits between busy retries (the system's sleep when empty).
   explicit PersonalCorpusDbMgr(const std::string& path,

@@ -23,7 +23,11 @@ namespace Lumivex {
 //
 // The plug-in carries its own SQLCipher for the personal database, with its symbols kept local:
 // the host may link or load its own SQLite or SQLCipher, before or after the plug-in. The
-// personal database file (PERSONAL_DIR "personal_en_US.db") is created owner-only (0600).
+// personal database file (PERSONAL_DIR "personal_en_US.db") is created owner-only (0600); a link
+// at that name is followed to an existing database, but never to create one.
+//
+// The plug-in registers nothing process-wide and binds its own names inside itself: a host may
+// load a second copy of it (another path), after unloading the first or beside it.
 class SmartReplyAPIWrapper {
  public:
   virtual ~SmartReplyAPIWrapper() = default;

@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -167,6 +170,102 @@ TEST_F(PersonalCorpusDbTest, NewFileAndItsJournalsAreOwnerOnlyAndAnExistingFileK
     db.insertRow("bob", "PRC", annotation, "/gonna/", "going to");
     EXPECT_THAT(select(db, "bob"), ElementsAre("/going to/\tgonna"));
     EXPECT_EQ(before, modeOf(file));
+  }
+}
+
+// The names in a folder, sorted; links are listed, not followed.
+std::vector<std::string> entriesOf(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A link at the database's name whose target is missing (storage moved, then wiped): the object
+// creates nothing through it, wherever it leads. The database counts as one that failed to open:
+// logged, every write reported, nothing learnt.
+TEST_F(PersonalCorpusDbTest, LinkToAMissingFileCreatesNothingAndFailsToOpen) {
+  ScopedUmask umask(022);
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> links;  // (name in the folder, target)
+    std::string missing;                                     // the file at the end of the links
+  };
+  const std::string personal = dir.file("personal");
+  const std::string elsewhere = dir.file("elsewhere");
+  const Case cases[] = {
+      {"into another folder", {{"personal_en_US.db", "../elsewhere/moved.db"}},
+       elsewhere + "/moved.db"},
+      {"absolute, into another folder", {{"personal_en_US.db", elsewhere + "/moved.db"}},
+       elsewhere + "/moved.db"},
+      {"beside itself", {{"personal_en_US.db", "moved.db"}}, personal + "/moved.db"},
+      {"through a second link",
+       {{"personal_en_US.db", "hop.db"}, {"hop.db", "../elsewhere/moved.db"}},
+       elsewhere + "/moved.db"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(personal);
+    std::filesystem::remove_all(elsewhere);
+    ASSERT_EQ(0, ::mkdir(personal.c_str(), 0700));
+    ASSERT_EQ(0, ::mkdir(elsewhere.c_str(), 0700));
+    for (const auto& link : c.links) {
+      ASSERT_EQ(0, ::symlink(link.second.c_str(), (personal + "/" + link.first).c_str()));
+    }
+    const std::vector<std::string> personalBefore = entriesOf(personal);
+
+    dlog_testing::Clear();
+    StdoutCapture out;
+    {
+      PersonalCorpusDbMgr db(personal + "/personal_en_US.db");
+      EXPECT_FALSE(db.isUsable());
+      db.insertRow("bob", "PRC", annotation, "/gonna/", "going to");
+      db.degradeRows("bob", "PRC", annotation, "/gonna/", "going to");
+      db.deleteRows("PRC");
+      EXPECT_THAT(select(db, "bob"), IsEmpty());
+    }
+    const std::string printed = out.take();
+    EXPECT_THAT(printed, HasSubstr("insertRow unable to open database file\n"));
+    EXPECT_THAT(printed, HasSubstr("degradeRows unable to open database file\n"));
+    EXPECT_THAT(printed, HasSubstr("deleteRows unable to open database file\n"));
+    EXPECT_TRUE(dlog_testing::Contains("Failed to open database: unable to open database file\n"));
+
+    EXPECT_EQ(-1, modeOf(c.missing));
+    EXPECT_EQ(personalBefore, entriesOf(personal));
+    EXPECT_THAT(entriesOf(elsewhere), IsEmpty());
+  }
+}
+
+// A link the owner placed at the name to a database elsewhere is followed: the database keeps its
+// mode, and the journals SQLite keeps beside the link's target take that mode too.
+TEST_F(PersonalCorpusDbTest, LinkToAnExistingDatabaseIsFollowedAndTheTargetKeepsItsMode) {
+  ScopedUmask umask(022);
+  for (int mode : {0600, 0640}) {
+    SCOPED_TRACE(mode);
+    TempDir personal;
+    TempDir elsewhere;
+    const std::string target = elsewhere.file("kept.db");
+    {
+      RawDb raw(target, kKey);
+      ASSERT_EQ(SQLITE_OK, raw.exec("PRAGMA journal_mode=WAL;"));
+    }
+    ASSERT_EQ(0, ::chmod(target.c_str(), static_cast<mode_t>(mode)));
+    const std::string link = personal.file("personal_en_US.db");
+    ASSERT_EQ(0, ::symlink(target.c_str(), link.c_str()));
+    {
+      PersonalCorpusDbMgr db(link);
+      ASSERT_TRUE(db.isUsable());
+      db.insertRow("bob", "PRC", annotation, "/gonna/", "going to");
+      EXPECT_THAT(select(db, "bob"), ElementsAre("/going to/\tgonna"));
+      EXPECT_EQ(mode, modeOf(target + "-wal"));
+      EXPECT_EQ(mode, modeOf(target + "-shm"));
+      EXPECT_EQ(std::vector<std::string>{"personal_en_US.db"}, entriesOf(personal.file("")));
+    }
+    EXPECT_EQ(mode, modeOf(target));
+    EXPECT_THAT(RawDb(target, kKey).rows("prc"),
+                ElementsAre(Row{"bob", "FALSE", "/gonna/", "going to", 1}));
   }
 }
 

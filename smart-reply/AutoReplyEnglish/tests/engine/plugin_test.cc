@@ -3,6 +3,7 @@
 // program defines its own, exported, so the plug-in reads the instant a test sets.
 #include <dlfcn.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -255,6 +256,41 @@ TEST_F(PluginTest, LearnsTheWordingOfOneSender) {
   EXPECT_EQ(0, ::stat((personal.path() + "/personal_en_US.db").c_str(), &info));
   auto again = open(personal.path() + "/");
   EXPECT_EQ((Texts{"yep", "No", "Maybe"}), find(*again, "Ann", "Are you free tonight?"));
+}
+
+// The personal file's name holds a link to a database that is gone (storage moved, then wiped):
+// the engine works without learning, reports the database's failures, and creates no file,
+// neither at the link's end nor beside the link.
+TEST_F(PluginTest, LinkToAMissingPersonalFileLearnsNothingAndCreatesNothing) {
+  const mode_t previousMask = ::umask(022);
+  ScratchDir work;
+  const std::string personal = work.path() + "/personal";
+  const std::string moved = work.path() + "/moved";
+  ASSERT_EQ(0, ::mkdir(personal.c_str(), 0700));
+  ASSERT_EQ(0, ::mkdir(moved.c_str(), 0700));
+  ASSERT_EQ(0, ::symlink("../moved/personal_en_US.db", (personal + "/personal_en_US.db").c_str()));
+
+  dlog_testing::Clear();
+  ::testing::internal::CaptureStdout();
+  {
+    auto api = open(personal + "/");
+    EXPECT_EQ(0, api->notify("", "Ann", "Are you free tonight?", "yep", true));
+    EXPECT_EQ((Texts{"Yes", "No", "Maybe"}), find(*api, "Ann", "Are you free tonight?"));
+  }
+  const std::string printed = ::testing::internal::GetCapturedStdout();
+  ::umask(previousMask);
+  EXPECT_NE(std::string::npos, printed.find("insertRow unable to open database file\n")) << printed;
+  EXPECT_TRUE(dlog_testing::Contains("Failed to open database: unable to open database file\n"));
+
+  const auto names = [](const std::string& folder) {
+    Texts out;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+      out.push_back(entry.path().filename().string());
+    }
+    return out;
+  };
+  EXPECT_EQ(Texts{"personal_en_US.db"}, names(personal));
+  EXPECT_EQ(Texts{}, names(moved));
 }
 
 }  // namespace

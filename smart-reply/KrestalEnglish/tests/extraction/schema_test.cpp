@@ -1,6 +1,12 @@
 // The rules-model schema: descriptor shape, field table and proto2 parsing rules.
+//
+// The engine's classes are generated for the lite runtime and carry no descriptor: the shape of the
+// schema is read from the descriptor set protoc writes from the schema file (SCHEMA_DESCRIPTOR_SET),
+// and the parsing rules are checked on the engine's own classes.
+#include <fstream>
 #include <functional>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -13,8 +19,10 @@
 namespace {
 
 using google::protobuf::Descriptor;
+using google::protobuf::DescriptorProto;
 using google::protobuf::FieldDescriptor;
 using google::protobuf::FileDescriptor;
+using google::protobuf::FileDescriptorProto;
 
 void collect_messages(const Descriptor* message, std::vector<std::string>* names) {
   names->push_back(message->full_name());
@@ -23,18 +31,46 @@ void collect_messages(const Descriptor* message, std::vector<std::string>* names
   }
 }
 
-TEST(SchemaTest, FileDescriptorHasTheDocumentedSizeAndMessages) {
-  const FileDescriptor* file = machines::Rules_set_description::descriptor()->file();
-  EXPECT_EQ(file->name(), "mech_desc.proto");
-  EXPECT_EQ(file->package(), "machines");
-  EXPECT_EQ(file->dependency_count(), 0);
+// protoc adds the JSON names it derives to a descriptor set; generated code embeds the file
+// without them.
+void drop_json_names(DescriptorProto* message) {
+  for (auto& field : *message->mutable_field()) field.clear_json_name();
+  for (auto& nested : *message->mutable_nested_type()) drop_json_names(&nested);
+}
 
-  google::protobuf::FileDescriptorProto proto;
-  file->CopyTo(&proto);
+// The schema file as protoc reads it, in a pool of the test's own.
+class SchemaTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::ifstream in(SCHEMA_DESCRIPTOR_SET, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    google::protobuf::FileDescriptorSet set;
+    ASSERT_TRUE(set.ParseFromString(bytes.str())) << SCHEMA_DESCRIPTOR_SET;
+    ASSERT_EQ(set.file_size(), 1);
+    FileDescriptorProto proto = set.file(0);
+    for (auto& message : *proto.mutable_message_type()) drop_json_names(&message);
+    file_ = pool_.BuildFile(proto);
+    ASSERT_NE(file_, nullptr);
+  }
+
+  google::protobuf::DescriptorPool pool_;
+  const FileDescriptor* file_ = nullptr;
+};
+
+TEST_F(SchemaTest, FileDescriptorHasTheDocumentedSizeAndMessages) {
+  EXPECT_EQ(file_->name(), "mech_desc.proto");
+  EXPECT_EQ(file_->package(), "machines");
+  EXPECT_EQ(file_->dependency_count(), 0);
+
+  FileDescriptorProto proto;
+  file_->CopyTo(&proto);
   EXPECT_EQ(proto.ByteSizeLong(), 1347u);
 
   std::vector<std::string> names;
-  for (int i = 0; i < file->message_type_count(); ++i) collect_messages(file->message_type(i), &names);
+  for (int i = 0; i < file_->message_type_count(); ++i) {
+    collect_messages(file_->message_type(i), &names);
+  }
   const std::vector<std::string> expected = {
       "machines.Signature",          "machines.Token",
       "machines.Token.Feature",      "machines.Pattern",
@@ -45,9 +81,18 @@ TEST(SchemaTest, FileDescriptorHasTheDocumentedSizeAndMessages) {
       "machines.DebugInfo.Symbol_to_name", "machines.DebugInfo.Attribute_pos_to_name",
       "machines.Rules_set_description"};
   EXPECT_EQ(names, expected);
+}
 
-  const google::protobuf::DescriptorPool* pool = google::protobuf::DescriptorPool::generated_pool();
-  EXPECT_EQ(pool->FindFileByName("mech_desc.proto"), file);
+// The engine's classes register nothing with the runtime: a process that holds them (this test
+// program) has no file of the schema's name in the process-wide descriptor pool, so a second copy
+// of the plug-in, or a host that registers a schema file of that name itself, meets nothing.
+TEST_F(SchemaTest, TheEnginesClassesLeaveTheProcessWideDescriptorPoolAlone) {
+  machines::Rules_set_description rules;
+  rules.mutable_signature()->set_n_attributes(1);
+  EXPECT_FALSE(rules.SerializePartialAsString().empty());
+  EXPECT_EQ(google::protobuf::DescriptorPool::generated_pool()->FindFileByName("mech_desc.proto"),
+            nullptr);
+  EXPECT_EQ(rules.GetTypeName(), "machines.Rules_set_description");
 }
 
 struct FieldRow {
@@ -58,7 +103,7 @@ struct FieldRow {
   FieldDescriptor::Type type;
 };
 
-TEST(SchemaTest, FieldsKeepTheirNamesNumbersLabelsAndTypes) {
+TEST_F(SchemaTest, FieldsKeepTheirNamesNumbersLabelsAndTypes) {
   const FieldDescriptor::Label REQ = FieldDescriptor::LABEL_REQUIRED;
   const FieldDescriptor::Label OPT = FieldDescriptor::LABEL_OPTIONAL;
   const FieldDescriptor::Label REP = FieldDescriptor::LABEL_REPEATED;
@@ -99,12 +144,11 @@ TEST(SchemaTest, FieldsKeepTheirNamesNumbersLabelsAndTypes) {
       {"machines.Rules_set_description", "extractors", 5, REP, MSG},
       {"machines.Rules_set_description", "debug_info", 6, OPT, MSG},
   };
-  const google::protobuf::DescriptorPool* pool = google::protobuf::DescriptorPool::generated_pool();
   std::map<std::string, int> fields_per_message;
   for (const FieldRow& row : rows) {
     ++fields_per_message[row.message];
     SCOPED_TRACE(std::string(row.message) + "." + row.field);
-    const Descriptor* message = pool->FindMessageTypeByName(row.message);
+    const Descriptor* message = pool_.FindMessageTypeByName(row.message);
     ASSERT_NE(message, nullptr);
     const FieldDescriptor* field = message->FindFieldByName(row.field);
     ASSERT_NE(field, nullptr);
@@ -116,7 +160,7 @@ TEST(SchemaTest, FieldsKeepTheirNamesNumbersLabelsAndTypes) {
   }
   // No field beyond those of the table.
   for (const auto& entry : fields_per_message) {
-    EXPECT_EQ(pool->FindMessageTypeByName(entry.first)->field_count(), entry.second) << entry.first;
+    EXPECT_EQ(pool_.FindMessageTypeByName(entry.first)->field_count(), entry.second) << entry.first;
   }
 }
 
@@ -126,7 +170,7 @@ std::string bytes(std::initializer_list<int> values) {
   return out;
 }
 
-TEST(SchemaTest, FeatureSymbolsParsePackedAndUnpackedAlikeAndNegativesTakeTenBytes) {
+TEST(SchemaParsingTest, FeatureSymbolsParsePackedAndUnpackedAlikeAndNegativesTakeTenBytes) {
   machines::Token_Feature unpacked;
   ASSERT_TRUE(unpacked.ParseFromString(bytes({0x08, 0x05, 0x08, 0x07, 0x08, 0x05})));
   machines::Token_Feature packed;
@@ -142,7 +186,7 @@ TEST(SchemaTest, FeatureSymbolsParsePackedAndUnpackedAlikeAndNegativesTakeTenByt
             bytes({0x08, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x01}));
 }
 
-TEST(SchemaTest, RequiredFieldsAnywhereInTheTreeDecideWhetherParsingSucceeds) {
+TEST(SchemaParsingTest, RequiredFieldsAnywhereInTheTreeDecideWhetherParsingSucceeds) {
   struct Case {
     const char* name;
     std::function<void(machines::Rules_set_description*)> fill;
@@ -193,7 +237,7 @@ TEST(SchemaTest, RequiredFieldsAnywhereInTheTreeDecideWhetherParsingSucceeds) {
   }
 }
 
-TEST(SchemaTest, UnknownFieldThreeOfAnExtractorIsKeptAndRepeatedEntriesStaySeparate) {
+TEST(SchemaParsingTest, UnknownFieldThreeOfAnExtractorIsKeptAndRepeatedEntriesStaySeparate) {
   // for_token 12, type "t", field 3 = 5 (unused number), a mapper.
   const std::string extractor = bytes({0x08, 0x0C, 0x12, 0x01, 't', 0x18, 0x05, 0x22, 0x00});
   machines::SemanticExtractor parsed;
@@ -213,7 +257,7 @@ TEST(SchemaTest, UnknownFieldThreeOfAnExtractorIsKeptAndRepeatedEntriesStaySepar
   EXPECT_EQ(reparsed.extractors_size(), 2);
 }
 
-TEST(SchemaTest, SecondSingularMessageFieldIsMergedIntoTheFirst) {
+TEST(SchemaParsingTest, SecondSingularMessageFieldIsMergedIntoTheFirst) {
   machines::Rules_set_description first;
   first.mutable_signature()->set_n_attributes(3);
   first.mutable_signature()->set_id_attribute_index(0);
