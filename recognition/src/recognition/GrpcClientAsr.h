@@ -70,6 +70,11 @@ class GrpcClientAsr : public IAsrWrapper {
   void interrupt() { endCall(false); }
   bool isSpeechTimeLimitExceeded() override;
 
+  // Instances of the process that are made and not yet destroyed. An
+  // instance's destruction joins its reader thread, so none of them runs when
+  // this is 0. For tests; the shared library does not export it.
+  static int liveInstances();
+
   // Writes the platform's RPC log settings to the preference store.
   void construct();
   // Makes the channel and the call and starts the reader thread; a second
