@@ -44,7 +44,8 @@ std::vector<char> Tone(int tenths) {
 
 class EngineLifetimeTest : public ::testing::Test {
  protected:
-  void SetUp() override {
+  // One server for the process: the service reads its server settings once.
+  static void SetUpTestSuite() {
     std::string error;
     cert_ = loopback_asr::TestCertificate::Create(&error);
     ASSERT_TRUE(cert_) << error;
@@ -54,11 +55,17 @@ class EngineLifetimeTest : public ::testing::Test {
     plan.At(Trigger::kInit).Ready().At(Trigger::kEnd).Final("hello world", "0_to_52 52_to_80");
     server_->SetDefaultPlan(plan);
     ASSERT_TRUE(server_->Start(&error)) << error;
-    // The service reads its server settings when it first configures a recognizer.
     setenv("NEROVA_STT_SERVER", "127.0.0.1", 1);
     setenv("NEROVA_STT_PORT", std::to_string(server_->port()).c_str(), 1);
     setenv("NEROVA_STT_CERT", cert_->certPath().c_str(), 1);
+  }
+  static void TearDownTestSuite() {
+    server_.reset();
+    cert_.reset();
+  }
 
+  void SetUp() override {
+    ASSERT_TRUE(server_);
     stte_testing::Reset();
     message_port_testing::Reset();
     message_port_testing::SetRemotePortExists(true);
@@ -71,19 +78,20 @@ class EngineLifetimeTest : public ::testing::Test {
   void TearDown() override {
     if (engine_ != nullptr) engine_->deinitialize();
     stte_testing::Reset();
-    server_.reset();
-    cert_.reset();
   }
 
   void Feed(const std::vector<char>& pcm) {
     ASSERT_EQ(0, engine_->set_recording(pcm.data(), static_cast<unsigned>(pcm.size())));
   }
 
-  std::unique_ptr<loopback_asr::TestCertificate> cert_;
-  std::unique_ptr<loopback_asr::LoopbackAsrServer> server_;
+  static std::unique_ptr<loopback_asr::TestCertificate> cert_;
+  static std::unique_ptr<loopback_asr::LoopbackAsrServer> server_;
   stte_request_callback_s table_{};
   const stte_request_callback_s* engine_ = nullptr;
 };
+
+std::unique_ptr<loopback_asr::TestCertificate> EngineLifetimeTest::cert_;
+std::unique_ptr<loopback_asr::LoopbackAsrServer> EngineLifetimeTest::server_;
 
 TEST_F(EngineLifetimeTest, StartCancelStartStopLoop) {
   const std::vector<char> packet = Tone(1);
@@ -118,7 +126,6 @@ TEST_F(EngineLifetimeTest, StartCancelStartStopLoop) {
   const size_t results = stte_testing::Results().size();
   const size_t statuses = stte_testing::SpeechStatuses().size();
   EXPECT_TRUE(server_->WaitForEndedCalls(static_cast<int>(server_->Calls().size()), kWait));
-  server_.reset();
   EXPECT_EQ(stte_testing::Results().size(), results);
   EXPECT_EQ(stte_testing::SpeechStatuses().size(), statuses);
   EXPECT_TRUE(stte_testing::Errors().empty());
