@@ -16,6 +16,12 @@
 // trace line, when they are queued and again when they would be delivered.
 // The listener is called without the queue's mutex held, so a listener may
 // call any operation of the recognizer from onResults or onPartialResults.
+//
+// Ownership: the recognizer owns its result thread. Its shutdown, on the
+// command thread, frees the stream instances (joining their reader threads,
+// which hand results here) first, then stops and joins this thread and
+// frees the object; queued items belong to the queue and are freed when
+// delivered or discarded.
 #ifndef ZR9ASR_RECOGNITION_ASRRESULTTHREAD_H
 #define ZR9ASR_RECOGNITION_ASRRESULTTHREAD_H
 

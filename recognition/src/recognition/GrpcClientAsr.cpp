@@ -25,6 +25,8 @@ const double kLongitude = 127.0286;
 const int kCallDeadlineSeconds = 500;
 const double kSessionLimitSeconds = 120.0;
 
+std::atomic<int> gLiveInstances{0};
+
 std::string responseJson(const dict::Asr2Response& response) {
   std::string json;
   (void)google::protobuf::util::MessageToJsonString(response, &json);
@@ -59,8 +61,11 @@ GrpcClientAsr::GrpcClientAsr(int sessionId, OrvaneRecognizer* recognizer, Config
                              ASRResultThread* resultThread)
     : mRecognizer(recognizer), mSessionId(sessionId), mConfig(config), mResultThread(resultThread) {
   ASR_LOGW("*********** GRPC CLIENT ASR CONSTRUCTOR IN ***************");
+  gLiveInstances.fetch_add(1);
   ASR_LOGW("*********** GRPC CLIENT ASR CONSTRUCTOR OUT ***************");
 }
+
+int GrpcClientAsr::liveInstances() { return gLiveInstances.load(); }
 
 GrpcClientAsr::~GrpcClientAsr() {
   ASR_LOGW("");
@@ -72,6 +77,7 @@ GrpcClientAsr::~GrpcClientAsr() {
   mStream.reset();
   delete mClientCtx;  // after the call object, which refers to it
   mChannel.reset();
+  gLiveInstances.fetch_sub(1);
 }
 
 void GrpcClientAsr::construct() {

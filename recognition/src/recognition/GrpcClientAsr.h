@@ -11,10 +11,17 @@
 // cancel() and close() end the call through gRPC (TryCancel), also an open
 // or a write that is under way, and return without waiting: the reader
 // thread sees the instance ended, delivers nothing more (no error either)
-// and is joined when the instance is deleted, which its owner does on the
-// command thread. An instance is opened once in its life; after cancel or
-// close it opens no call any more. Everything the instance delivers carries
-// the recognition (generation) it was opened for.
+// and is joined when the instance is deleted. An instance is opened once in
+// its life; after cancel or close it opens no call any more. Everything the
+// instance delivers carries the recognition (generation) it was opened for.
+//
+// Ownership: the recognizer that made the instance owns it, and only that
+// recognizer's command thread deletes it, once it has taken the instance
+// out of its lists; other threads reach it only under the recognizer's
+// instance lock, to cut its call. The instance owns its reader thread: the
+// destructor cuts a call still open and joins the thread, so nothing of the
+// instance runs once it is deleted. The recognizer frees its instances
+// before its result thread and itself, which the reader thread uses.
 #ifndef ZR9ASR_RECOGNITION_GRPCCLIENTASR_H
 #define ZR9ASR_RECOGNITION_GRPCCLIENTASR_H
 
@@ -62,6 +69,11 @@ class GrpcClientAsr : public IAsrWrapper {
   // Cancels the call quietly (no log lines of its own), as cancel does.
   void interrupt() { endCall(false); }
   bool isSpeechTimeLimitExceeded() override;
+
+  // Instances of the process that are made and not yet destroyed. An
+  // instance's destruction joins its reader thread, so none of them runs when
+  // this is 0. For tests; the shared library does not export it.
+  static int liveInstances();
 
   // Writes the platform's RPC log settings to the preference store.
   void construct();

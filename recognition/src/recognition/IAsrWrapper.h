@@ -1,4 +1,7 @@
-// One recognition session with the cloud service.
+// One recognition session with the cloud service. cancel() and close() cut
+// the session without waiting for anything; its owner keeps the object alive
+// while any thread may call them, and deleting it ends and joins whatever
+// the session still runs.
 #ifndef ZR9ASR_RECOGNITION_IASRWRAPPER_H
 #define ZR9ASR_RECOGNITION_IASRWRAPPER_H
 

@@ -28,15 +28,24 @@ OrvaneRecognizer::~OrvaneRecognizer() {
   ASR_LOGW("~OrvaneRecognizer() destruct");
   setCmdHandler(nullptr);
   delete mHandler;
+  // The shutdown (DestroyCmd) has freed every instance; should any be left,
+  // they go before the result thread they hand results to, each joining its
+  // reader thread outside the lock.
+  std::vector<GrpcClientAsr*> left;
+  {
+    std::lock_guard<std::mutex> lock(mInstanceMutex);
+    for (auto& entry : instanceList) left.push_back(entry.second);
+    left.insert(left.end(), mDropped.begin(), mDropped.end());
+    instanceList.clear();
+    mDropped.clear();
+    mCurInstance.store(nullptr);
+    mNextInstance.store(nullptr);
+  }
+  for (GrpcClientAsr* instance : left) delete instance;
   if (mResultThread != nullptr) {
     mResultThread->stopASRResultThread();
     delete mResultThread;
   }
-  std::lock_guard<std::mutex> lock(mInstanceMutex);
-  for (auto& entry : instanceList) delete entry.second;
-  instanceList.clear();
-  for (GrpcClientAsr* instance : mDropped) delete instance;
-  mDropped.clear();
   delete mStartingAudio;
 }
 
@@ -49,9 +58,11 @@ GrpcClientAsr* OrvaneRecognizer::makeInstance() {
   return new GrpcClientAsr(mNextSessionId.fetch_add(1), this, mConfig, mResultThread);
 }
 
-void OrvaneRecognizer::enter(GrpcClientAsr* instance) {
+void OrvaneRecognizer::moveOn(GrpcClientAsr* made) {
   std::lock_guard<std::mutex> lock(mInstanceMutex);
-  instanceList[instance->sessionId()] = instance;
+  mCurInstance.store(mNextInstance.load());
+  mNextInstance.store(made);
+  instanceList[made->sessionId()] = made;
 }
 
 size_t OrvaneRecognizer::instanceCount() {
@@ -62,12 +73,15 @@ size_t OrvaneRecognizer::instanceCount() {
 void OrvaneRecognizer::newQuilloInstance() {
   ASR_LOGW("in newQuilloInstance");
   GrpcClientAsr* current = makeInstance();
-  mCurInstance.store(current);
-  enter(current);
-  ASR_LOGW("in newQuilloInstance-created mCurInstance %p", static_cast<void*>(current));
   GrpcClientAsr* next = makeInstance();
-  mNextInstance.store(next);
-  enter(next);
+  {
+    std::lock_guard<std::mutex> lock(mInstanceMutex);
+    mCurInstance.store(current);
+    instanceList[current->sessionId()] = current;
+    mNextInstance.store(next);
+    instanceList[next->sessionId()] = next;
+  }
+  ASR_LOGW("in newQuilloInstance-created mCurInstance %p", static_cast<void*>(current));
   ASR_LOGW("in newQuilloInstance-created mNextInstance %p", static_cast<void*>(next));
 }
 
@@ -101,38 +115,15 @@ void OrvaneRecognizer::startProcessingAudio(Config* config, int generation) {
   mResultThread->CancelASRResultThread();
   // Calls of an earlier recognition (a stopped one still waiting for its
   // final, or one stuck in a write) end now: their results would be dropped.
+  // Under the instance lock, so the command thread frees none of them meanwhile.
   {
     std::lock_guard<std::mutex> lock(mInstanceMutex);
     for (auto& entry : instanceList)
       if (entry.second->isOpened() || entry.second->openUnderWay()) entry.second->interrupt();
   }
 
-  std::unique_lock<std::mutex> lock(mInstanceMutex);
-  if (instanceList.empty()) {
-    ASR_LOGW("startProcessingAudio() instanceList.size() is ZERO");
-    mNextSessionId = 1;
-    mTotalFrames = 0;
-    lock.unlock();
-    newQuilloInstance();
-    lock.lock();
-  }
-  if (instanceList.size() == 1) {
-    if (mNextInstance.load() == nullptr) {
-      ASR_LOGW("startProcessingAudio() instanceList.size() is 1");
-      GrpcClientAsr* next = makeInstance();
-      instanceList[next->sessionId()] = next;
-      mNextInstance.store(next);
-      ASR_LOGW("in startProcessingAudio()-created mNextInstance %p", static_cast<void*>(next));
-    }
-    if (instanceList.size() == 1 && mCurInstance.load() == nullptr) {
-      ASR_LOGW("startProcessingAudio() instanceList.size() is 1");
-      GrpcClientAsr* current = makeInstance();
-      instanceList[current->sessionId()] = current;
-      mCurInstance.store(current);
-      ASR_LOGW("in startProcessingAudio()-created mCurInstance %p", static_cast<void*>(current));
-    }
-  }
-  lock.unlock();
+  // The recognition's instances are made by its start command, on the
+  // command thread: only that thread makes and frees instances.
   ASR_LOGW("startProcessingAudio() Cur %p, Next %p", static_cast<void*>(mCurInstance.load()),
            static_cast<void*>(mNextInstance.load()));
 }
@@ -163,25 +154,23 @@ void OrvaneRecognizer::abort() {
   endAudio();
   ASR_LOGW("cancelProcessingAudio()");
   setCancelled();
-  GrpcClientAsr* current = mCurInstance.exchange(nullptr);
-  GrpcClientAsr* next = mNextInstance.exchange(nullptr);
-  std::vector<GrpcClientAsr*> others;
   {
+    // Each call is cut under the instance lock: the command thread frees an
+    // instance only once it has taken it out of the map under this lock, so
+    // none of these is freed while it is cut. Cutting does not wait; the
+    // command thread drops the instances when it executes the CancelCmd and
+    // frees them, joining their reader threads.
     std::lock_guard<std::mutex> lock(mInstanceMutex);
-    for (auto& entry : instanceList) {
-      if (entry.second != current && entry.second != next) others.push_back(entry.second);
-      mDropped.push_back(entry.second);
-    }
-    instanceList.clear();
+    GrpcClientAsr* current = mCurInstance.load();
+    GrpcClientAsr* next = mNextInstance.load();
+    if (current != nullptr) current->cancel();
+    ASR_LOGW("in abort()");
+    if (next != nullptr) next->cancel();
+    // Earlier instances still reading their finals belong to the cancelled
+    // recognition too: nothing of theirs may reach the next one.
+    for (auto& entry : instanceList)
+      if (entry.second != current && entry.second != next) entry.second->cancel();
   }
-  // Each cancel cuts its call and returns; the reader threads are joined
-  // when the command thread frees the dropped instances.
-  if (current != nullptr) current->cancel();
-  ASR_LOGW("in abort()");
-  if (next != nullptr) next->cancel();
-  // Earlier instances still reading their finals belong to the cancelled
-  // recognition too: nothing of theirs may reach the next one.
-  for (GrpcClientAsr* instance : others) instance->cancel();
   mResultThread->CancelASRResultThread();
 }
 
@@ -197,53 +186,51 @@ bool OrvaneRecognizer::currentInstanceUsed() {
 }
 
 void OrvaneRecognizer::freshInstances() {
-  mCurInstance.store(nullptr);
-  mNextInstance.store(nullptr);
-  std::vector<GrpcClientAsr*> retired;
-  {
-    std::lock_guard<std::mutex> lock(mInstanceMutex);
-    for (auto& entry : instanceList) {
-      retired.push_back(entry.second);
-      mDropped.push_back(entry.second);
-    }
-    instanceList.clear();
-  }
+  std::vector<GrpcClientAsr*> retired = dropAllInstances();
   for (GrpcClientAsr* instance : retired) instance->interrupt();
-  ASR_LOGW("start() on fresh instances");
+  if (retired.empty()) {
+    ASR_LOGW("startProcessingAudio() instanceList.size() is ZERO");
+  } else {
+    ASR_LOGW("start() on fresh instances");
+  }
   mNextSessionId = 1;
+  mTotalFrames = 0;
   newQuilloInstance();
 }
 
-void OrvaneRecognizer::DeleteAllInstances() {
-  std::vector<GrpcClientAsr*> instances;
-  {
-    std::lock_guard<std::mutex> lock(mInstanceMutex);
-    ASR_LOGW("DeleteAllInstances Total Instances :[%zu] ", instanceList.size());
-    for (auto& entry : instanceList) instances.push_back(entry.second);
-  }
-  for (GrpcClientAsr* instance : instances) instance->close();
+std::vector<GrpcClientAsr*> OrvaneRecognizer::dropAllInstances() {
+  std::vector<GrpcClientAsr*> dropped;
   std::lock_guard<std::mutex> lock(mInstanceMutex);
-  ASR_LOGW("DeleteAllInstances Instances :[%zu] ", instanceList.size());
-  for (auto& entry : instanceList) mDropped.push_back(entry.second);
+  mCurInstance.store(nullptr);
+  mNextInstance.store(nullptr);
+  for (auto& entry : instanceList) {
+    dropped.push_back(entry.second);
+    mDropped.push_back(entry.second);
+  }
   instanceList.clear();
+  return dropped;
+}
+
+void OrvaneRecognizer::DeleteAllInstances() {
+  // Closed under the instance lock (the command thread frees none of them
+  // meanwhile) and left where they are: the next start command finds its
+  // current instance ended and replaces them all by fresh ones numbered from
+  // 1, on the command thread, which alone makes and frees instances.
+  std::lock_guard<std::mutex> lock(mInstanceMutex);
+  ASR_LOGW("DeleteAllInstances Total Instances :[%zu] ", instanceList.size());
+  for (auto& entry : instanceList) entry.second->close();
+  ASR_LOGW("DeleteAllInstances Instances :[%zu] ", instanceList.size());
 }
 
 void OrvaneRecognizer::reapDroppedInstances() {
   std::vector<GrpcClientAsr*> reaped;
   {
     std::lock_guard<std::mutex> lock(mInstanceMutex);
-    std::vector<GrpcClientAsr*> kept;
-    for (GrpcClientAsr* instance : mDropped) {
-      if (instance == mCurInstance.load() || instance == mNextInstance.load()) {
-        kept.push_back(instance);
-      } else {
-        reaped.push_back(instance);
-      }
-    }
-    mDropped.swap(kept);
+    reaped.swap(mDropped);
   }
-  // Each was cancelled or closed when it was dropped (and refuses a later
-  // open); the destructor ends a reader thread that is somehow still there.
+  // Out of every list: no other thread can reach them any more. Each was
+  // cancelled or closed when it was dropped; the destructor joins its reader
+  // thread (and cuts a call that is somehow still open).
   for (GrpcClientAsr* instance : reaped) delete instance;
 }
 
@@ -323,11 +310,8 @@ void OrvaneRecognizer::openNextInstanceOnSwitch() {
 void OrvaneRecognizer::switchInstance() {
   {
     std::lock_guard<std::mutex> cancelLock(mCancelMutex);
-    mCurInstance.store(mNextInstance.load());
     ASR_LOGW("switchInstance() mAvailableInstance exist and isSpeechTimeLimitExceeded End");
-    GrpcClientAsr* next = makeInstance();
-    mNextInstance.store(next);
-    enter(next);
+    moveOn(makeInstance());
   }
   ASR_LOGW("inside switchInstance()");
 }
@@ -343,10 +327,7 @@ void OrvaneRecognizer::switchInstanceOnCancel() {
   } else {
     return;
   }
-  mCurInstance.store(next);
-  GrpcClientAsr* fresh = makeInstance();
-  mNextInstance.store(fresh);
-  enter(fresh);
+  moveOn(makeInstance());
 }
 
 void OrvaneRecognizer::closeAllInstances() {
@@ -360,9 +341,9 @@ void OrvaneRecognizer::closeAllInstances() {
     for (GrpcClientAsr* dropped : mDropped) instances.push_back(dropped);
     instanceList.clear();
     mDropped.clear();
+    mCurInstance.store(nullptr);
+    mNextInstance.store(nullptr);
   }
-  mCurInstance.store(nullptr);
-  mNextInstance.store(nullptr);
   for (GrpcClientAsr* instance : instances) {
     if (instance->cancel()) {
       delete instance;
@@ -558,9 +539,16 @@ void OrvaneCmdHandler::cancel(Cmd* cmd) {
   OrvaneRecognizer* r = mRecognizer;
   ASR_LOGW("cancel() called in state:[%d] ", static_cast<int>(r->getState()));
   ASR_LOGW("cancel() command obj %p ", static_cast<void*>(cmd));
+  // The instances listed now served the cancelled recognition (or an
+  // earlier one), and abort has cut their calls: all are dropped, so the
+  // next start makes instances 1 and 2 anew, and freed. (Had a later start
+  // already made instances of its own, a start from another host thread
+  // that overtook this cancel, they would stay.)
+  if (r->commandGeneration() <= cmd->generation) r->dropAllInstances();
   if (cmd->generation != r->generation()) {
-    // A start followed the cancel: the instances, the state and the cancel
-    // flag are already the next recognition's.
+    // A start followed the cancel: the cancel flag is already the next
+    // recognition's, and its start command, queued behind this one, sets
+    // the state.
     ASR_LOGW("cancel() followed by a start: only housekeeping");
     r->reapDroppedInstances();
     return;

@@ -12,10 +12,24 @@
 // Threads: the caller's thread runs the constructor, startProcessingAudio,
 // beginAudio, stopProcessingAudio, abort, interruptCalls and
 // DeleteAllInstances, none of which waits for another thread or the network;
-// the command thread runs the handler operations. The instance map is
-// guarded by its own mutex; instances dropped by abort or DeleteAllInstances
-// are kept aside and freed (their reader threads joined) on the command
-// thread once no command can still be using them.
+// the command thread runs the handler operations.
+//
+// Stream instances: the recognizer owns every instance it makes, and only
+// its command thread makes them (the constructor makes the first two before
+// any command runs) and frees them. The instance map, the current and next
+// instance and the dropped instances change under the instance mutex. A
+// caller's thread reaches an instance only under that mutex, and only to
+// cut its call (cancel, close, interrupt), which never waits; the command
+// thread frees an instance only after taking it out of the map (dropping it)
+// under the same mutex, so no instance is freed while a caller's thread cuts
+// it. A cancel cuts the calls and leaves the dropping to its CancelCmd;
+// DeleteAllInstances closes them and the next start replaces them. Dropped
+// instances are freed, their reader threads joined, by the next start or
+// cancel command, and every instance left by the shutdown (DestroyCmd), so
+// none outlives the recognizer (without a command thread, the shutdown runs
+// on the caller's thread; no instance was ever opened then). Session ids
+// start again at 1 only on an empty map, so they are unique among the
+// listed instances.
 //
 // Recognitions: a start carries the generation of its recognition; the
 // command thread opens instances for it, and packets and stops of any other
@@ -70,7 +84,7 @@ class OrvaneRecognizer : public Recognizer, public ResultDelivery {
   void stopProcessingAudio();
   void cancelProcessingAudio();
   void abort() override;
-  // Cancels every call of every instance without waiting (destruction).
+  // Cuts every call of every instance without waiting (destruction).
   void interruptCalls();
   // Takes over the settings and the response handler of an owner that went
   // away while this recognizer still winds down; freed with it.
@@ -106,7 +120,7 @@ class OrvaneRecognizer : public Recognizer, public ResultDelivery {
   void ResetAllInstances();
   void markStopped() { setStoppedSessionId(getCurInstanceSessId()); }
   void clearStopped() { setStoppedSessionId(-1); }
-  // Frees the instances dropped by abort or DeleteAllInstances.
+  // Frees the dropped instances, joining their reader threads.
   void reapDroppedInstances();
   // After a failed call: true once, when the state machine must start over.
   bool takeStreamFailure();
@@ -119,6 +133,9 @@ class OrvaneRecognizer : public Recognizer, public ResultDelivery {
   // Drops every instance (cancelling its call) and makes a fresh current
   // and next instance, numbered from 1.
   void freshInstances();
+  // Takes every listed instance out of the map (current and next included)
+  // into the dropped ones, to be freed by reapDroppedInstances; returns them.
+  std::vector<GrpcClientAsr*> dropAllInstances();
 
   // --- reader threads --------------------------------------------------------
   // A stream instance's call ended with an error status.
@@ -146,11 +163,15 @@ class OrvaneRecognizer : public Recognizer, public ResultDelivery {
 
  private:
   GrpcClientAsr* makeInstance();
-  void enter(GrpcClientAsr* instance);
+  // The next instance becomes current and `made`, listed, the next one.
+  void moveOn(GrpcClientAsr* made);
 
   std::atomic<orvanerecog_state> mState{IDLE};
   std::atomic<GrpcClientAsr*> mCurInstance{nullptr};
   std::atomic<GrpcClientAsr*> mNextInstance{nullptr};
+  // Under mInstanceMutex: the listed instances by session id and the dropped
+  // ones waiting to be freed; an instance is in exactly one of them from the
+  // moment it is listed until the command thread frees it.
   std::map<int, GrpcClientAsr*> instanceList;
   std::vector<GrpcClientAsr*> mDropped;
   std::mutex mInstanceMutex;
