@@ -29,6 +29,7 @@ struct Host {
   std::mutex mutex;
   std::condition_variable changed;
   ISpeechRecognizer* recognizer = nullptr;
+  RecognitionListener* listener = nullptr;
   bool destroyed = false;
   bool speechBegan = false;
   std::string destroyIn;
@@ -88,7 +89,8 @@ int main(int argc, char** argv) {
   config.setIsSpeechDetectionNotificationRequired(true);
   config.setEPDThresholdDuration(750);
   gHost->recognizer = createSpeechRecognizerObject(config);
-  gHost->recognizer->setListener(new HostListener());
+  gHost->listener = new HostListener();
+  gHost->recognizer->setListener(gHost->listener);
   gHost->recognizer->startListening();
   Feed("SSSS");
   if (gHost->destroyIn == "final") {
