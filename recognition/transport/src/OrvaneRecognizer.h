@@ -16,11 +16,11 @@
 // transport error, closed after a create, given up during its asynchronous
 // open) is retired: it stays in the retired list until its worker thread is
 // idle, and the command thread frees it between commands (tidy; the end of
-// an instance's worker posts a tidy command). The destroy
-// command's shutdown cancels the calls still under way on the workers of
-// the retired instances, joins those threads and frees every instance, then
-// stops the result thread: when destroy returns on a host thread, no thread
-// of the recognizer's sessions runs.
+// an instance's worker posts a tidy command). The destroy command's
+// shutdown cancels the calls still under way on the workers of the retired
+// instances, joins those threads and frees every instance, then stops the
+// result thread: when destroy returns on a host thread, no thread of the
+// recognizer's sessions runs.
 //
 // Threads and locks: the command thread runs the handler slots; the caller's
 // thread runs startProcessingAudio, stopProcessingAudio, abort,
@@ -28,14 +28,17 @@
 // available instance. One lock (the cancel mutex) guards the cancel flag,
 // the current, next and available instances, the instance list, the
 // retired instances, the instances to close, the count of instance uses and
-// the settings pointer; no instance operation runs under it. An instance is
-// used outside the lock only by the command thread or under an instance use
-// (a caller's operation that starts an open or cuts one): while a use is
-// held, nothing is freed. No caller's operation waits for a running command
-// or a transport call: an instance that a command may be using is never
-// freed on the caller's thread; it is retired (or to be closed) and freed on
-// the command thread, between commands. Listener callbacks raised on the
-// command thread run without any lock of the recognizer held.
+// the settings pointer; no transport call runs under it. Outside the
+// lock an instance is used by the command thread, by its own worker and
+// delivery threads, by a caller's operation that took it out of the
+// recognizer (abort, until it retires it), or under an instance use (a
+// caller's operation that starts or cuts an open of the current instance):
+// while a use is held, nothing is freed. No caller's operation waits for a
+// running command or a transport call: an instance that a command may be
+// using is never freed on the caller's thread; it is retired (or to be
+// closed) and freed on the command thread, between commands. Listener
+// callbacks raised on the command thread run without any lock of the
+// recognizer held.
 //
 // Recognitions: a start carries the generation of its recognition; the
 // command thread stamps each request with it, and packets and stops of any
