@@ -90,7 +90,7 @@ void OrvaneRecognizer::setAsrMode() {
 }
 
 void OrvaneRecognizer::startProcessingAudio(Config* config, int generation) {
-  if (mConfig != config) mConfig = config;
+  if (mConfig != config) setConfig(config);
   setAsrMode();
   {
     std::lock_guard<std::mutex> lock(mCancelMutex);

@@ -9,7 +9,7 @@
 #include "Config.h"
 #include "ResponseHandler.h"
 
-Recognizer::Recognizer(Config* config) : mConfig(config) {
+Recognizer::Recognizer(Config* config) : mConfig(config), mNotifyConfig(config) {
   ASR_LOGW("ASR::Recognizer -> Start Thread -->");
   try {
     mCmdThread = std::thread(&Recognizer::commandThreadRun, this);
@@ -333,7 +333,7 @@ void Recognizer::reapAudioThreads() {
 
 void Recognizer::notifyStartOfSpeech(int generation) {
   ResponseHandler* handler = mResponseHandler.load();
-  if (handler == nullptr || !mConfig->getIsSpeechDetectionNotificationRequired()) return;
+  if (handler == nullptr || !mNotifyConfig.load()->getIsSpeechDetectionNotificationRequired()) return;
   if (isStale(generation, "beginning of speech")) return;
   ASR_LOGW("ASR::Recognizer notifyStartOfSpeech() ");
   handler->onSpeechStarted();
@@ -341,7 +341,7 @@ void Recognizer::notifyStartOfSpeech(int generation) {
 
 void Recognizer::notifyEndOfSpeech(int generation) {
   ResponseHandler* handler = mResponseHandler.load();
-  if (handler == nullptr || !mConfig->getIsSpeechDetectionNotificationRequired()) return;
+  if (handler == nullptr || !mNotifyConfig.load()->getIsSpeechDetectionNotificationRequired()) return;
   if (isStale(generation, "end of speech")) return;
   ASR_LOGW("ASR::Recognizer notifyEndOfSpeech() ");
   handler->onSpeechEnded();
@@ -349,7 +349,7 @@ void Recognizer::notifyEndOfSpeech(int generation) {
 
 void Recognizer::notifyReadyForSpeech(void* p) {
   ResponseHandler* handler = mResponseHandler.load();
-  if (handler == nullptr || !mConfig->getIsSpeechDetectionNotificationRequired()) return;
+  if (handler == nullptr || !mNotifyConfig.load()->getIsSpeechDetectionNotificationRequired()) return;
   ASR_LOGW("ASR::Recognizer notifyReadyForSpeech() ");
   handler->onReadyForSpeech(p);
 }

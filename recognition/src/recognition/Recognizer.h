@@ -188,6 +188,12 @@ class Recognizer {
  protected:
   void setCmdHandler(CmdHandler* handler) { mCmdHandler.store(handler); }
   void setStoppedSessionId(int id) { mStoppedSessionId.store(id); }
+  // Replaces the settings while audio threads may still read them (the
+  // notification gates read them through an atomic copy of the pointer).
+  void setConfig(Config* config) {
+    mConfig = config;
+    mNotifyConfig.store(config);
+  }
 
   Config* mConfig;
 
@@ -204,6 +210,7 @@ class Recognizer {
   void reapAudioThreads();
 
   std::atomic<CmdHandler*> mCmdHandler{nullptr};
+  std::atomic<Config*> mNotifyConfig;  // mConfig, for the audio threads
   std::atomic<ResponseHandler*> mResponseHandler{nullptr};
 
   std::deque<Cmd*> mCmdQueue;

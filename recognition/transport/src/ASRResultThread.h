@@ -12,6 +12,10 @@
 // earlier request is joined silently (mode 0), joined and delivered as a
 // partial result (mode 1) or delivered alone as a partial result (mode 2).
 //
+// Owner: the recognizer creates and starts it, and its shutdown stops it,
+// joins the thread and deletes it, after every session instance (which hand
+// it items on their threads) has been freed.
+//
 // One mutex guards the queue and the joined results. The listener is called
 // without it, so onResults and onPartialResults may call any operation of
 // the recognizer. Every item carries the recognition (generation) of its

@@ -45,8 +45,10 @@ OrvaneRecognizer::~OrvaneRecognizer() {
   setCmdHandler(nullptr);
   delete mHandler;
   delete mStartingAudio;
+  exitAudio();          // no audio thread reads retired settings any more
   closeAllInstances();  // nothing left after a shutdown
   tidy();
+  finishRetiredInstances();
   if (mResultThread != nullptr) {
     mResultThread->stopASRResultThread();
     delete mResultThread;
@@ -124,16 +126,41 @@ void OrvaneRecognizer::retireConfig(Config* config) {
 void OrvaneRecognizer::tidy() {
   std::vector<TalvixWrapper*> closing;
   std::vector<Config*> retired;
+  // An audio thread of an earlier recognition may still read the settings
+  // it began with; they go once no audio thread runs (at the latest at
+  // shutdown, after the audio threads were joined).
+  const bool audioRuns = isAudioRunning();
   {
     std::lock_guard<std::mutex> lock(mCancelMutex);
     closing.swap(mToClose);
     // Every instance made with retired settings was let go of (and every
-    // open works from a copy of its parameters): nothing reads them now.
-    retired.swap(mRetiredConfigs);
+    // open works from a copy of its parameters): no request reads them.
+    if (!audioRuns) retired.swap(mRetiredConfigs);
   }
-  for (TalvixWrapper* instance : closing) instance->closeAsync();
+  for (TalvixWrapper* instance : closing) {
+    instance->closeAsync();
+    retire(instance);
+  }
   for (Config* config : retired) delete config;
-  reapDroppedInstances();
+  reapRetiredInstances();
+}
+
+void OrvaneRecognizer::retire(TalvixWrapper* instance) {
+  std::lock_guard<std::mutex> lock(mCancelMutex);
+  mRetired.push_back(instance);
+}
+
+void OrvaneRecognizer::instanceThreadEnded() { postCommand(new TidyCmd()); }
+
+TalvixWrapper* OrvaneRecognizer::useCurrent() {
+  std::lock_guard<std::mutex> lock(mCancelMutex);
+  if (mCurInstance != nullptr) ++mInstanceUses;
+  return mCurInstance;
+}
+
+void OrvaneRecognizer::releaseUse() {
+  std::lock_guard<std::mutex> lock(mCancelMutex);
+  if (--mInstanceUses == 0) mUsesReleased.notify_all();
 }
 
 // ---- caller's thread -------------------------------------------------------------------
@@ -141,7 +168,8 @@ void OrvaneRecognizer::tidy() {
 void OrvaneRecognizer::startProcessingAudio(Config* config, int generation) {
   if (mConfig != config) {  // only when a create replaced the settings
     std::lock_guard<std::mutex> lock(mCancelMutex);
-    mConfig = config;
+    // An audio thread of the earlier recognition may be reading it.
+    setConfig(config);
   }
   setAsrMode();
   clearCancelled();
@@ -268,6 +296,8 @@ void OrvaneRecognizer::abort() {
     TalvixWrapper* next = nullptr;
     std::vector<TalvixWrapper*> others;
     {
+      // Taken out of the recognizer: from here only this thread holds them,
+      // until it retires them.
       std::lock_guard<std::mutex> lock(mCancelMutex);
       current = mCurInstance;
       next = mNextInstance;
@@ -279,15 +309,20 @@ void OrvaneRecognizer::abort() {
         if (seen.insert(entry.second).second) others.push_back(entry.second);
       instanceList.clear();
     }
-    std::vector<TalvixWrapper*> dropped = others;
-    // An instance whose asynchronous open runs is given up to that open.
-    if (current != nullptr && current->cancel()) dropped.push_back(current);
+    // An instance whose asynchronous open runs is given up to that open;
+    // it is freed once the open has returned.
+    if (current != nullptr) current->cancel();
     TLOG(kTag, "in abort()");
-    if (next != nullptr) {
-      if (!next->isOpening() || next->cancel()) dropped.push_back(next);
-    }
+    if (next != nullptr && next->isOpening()) next->cancel();
     std::lock_guard<std::mutex> lock(mCancelMutex);
-    mDropped.insert(mDropped.end(), dropped.begin(), dropped.end());
+    mRetired.insert(mRetired.end(), others.begin(), others.end());
+    if (current != nullptr) mRetired.push_back(current);
+    if (next != nullptr) mRetired.push_back(next);
+  } else if (TalvixWrapper* current = useCurrent()) {
+    // A start of the cancelled recognition may be opening the current
+    // session on the command thread: that open is cut (the session stays).
+    current->interruptOpen();
+    releaseUse();
   }
   mResultThread->CancelASRResultThread();
 }
@@ -387,7 +422,12 @@ bool OrvaneRecognizer::talvixProcess() {
 }
 
 void OrvaneRecognizer::talvixOpenAsync() {
-  if (TalvixWrapper* current = currentInstance()) current->openAsync();
+  // Also on the caller's thread (startProcessingAudio): the instance is
+  // held against being freed by the command thread meanwhile.
+  if (TalvixWrapper* current = useCurrent()) {
+    current->openAsync();
+    releaseUse();
+  }
 }
 
 bool OrvaneRecognizer::speechTimeLimitExceeded() {
@@ -453,7 +493,6 @@ void OrvaneRecognizer::openNextInstanceOnSwitch() {
 
 void OrvaneRecognizer::closeAllInstances() {
   std::vector<TalvixWrapper*> listed;
-  std::vector<TalvixWrapper*> dropped;
   {
     std::lock_guard<std::mutex> lock(mCancelMutex);
     TLOG(kTag, "Start Total Instances :[%zu] ", instanceList.size());
@@ -461,7 +500,6 @@ void OrvaneRecognizer::closeAllInstances() {
     for (const auto& entry : instanceList)
       if (seen.insert(entry.second).second) listed.push_back(entry.second);
     instanceList.clear();
-    dropped.swap(mDropped);
     mCurInstance = nullptr;
     mNextInstance = nullptr;
     mAvailableInstance = nullptr;
@@ -471,9 +509,9 @@ void OrvaneRecognizer::closeAllInstances() {
       delete instance;
     } else {
       TLOG(kTag, "End Total Instances ignoring:[%p] ", static_cast<void*>(instance));
+      retire(instance);  // freed once its asynchronous open has returned
     }
   }
-  for (TalvixWrapper* instance : dropped) instance->release();
   TLOG(kTag, "End Total Instances :[%zu] ", listed.size());
 }
 
@@ -483,13 +521,34 @@ void OrvaneRecognizer::RemoveInstance(TalvixWrapper* instance) {
     it = it->second == instance ? instanceList.erase(it) : std::next(it);
 }
 
-void OrvaneRecognizer::reapDroppedInstances() {
-  std::vector<TalvixWrapper*> dropped;
+void OrvaneRecognizer::reapRetiredInstances() {
+  std::vector<TalvixWrapper*> idle;
   {
     std::lock_guard<std::mutex> lock(mCancelMutex);
-    dropped.swap(mDropped);
+    if (mInstanceUses > 0) return;  // a caller's operation may hold one of them
+    for (auto it = mRetired.begin(); it != mRetired.end();) {
+      if ((*it)->isOpening()) {
+        ++it;
+      } else {
+        idle.push_back(*it);
+        it = mRetired.erase(it);
+      }
+    }
   }
-  for (TalvixWrapper* instance : dropped) instance->release();
+  // Each worker is idle: deleting joins it at once.
+  for (TalvixWrapper* instance : idle) delete instance;
+}
+
+void OrvaneRecognizer::finishRetiredInstances() {
+  std::vector<TalvixWrapper*> retired;
+  {
+    std::unique_lock<std::mutex> lock(mCancelMutex);
+    mUsesReleased.wait(lock, [this] { return mInstanceUses == 0; });
+    retired.swap(mRetired);
+  }
+  TLOG(kTag, "finishing %zu retired instances", retired.size());
+  // Deleting cancels the call under way on the instance's thread and joins it.
+  for (TalvixWrapper* instance : retired) delete instance;
 }
 
 bool OrvaneRecognizer::takeTransportFailure() { return mTransportFailed.exchange(false); }
@@ -507,8 +566,7 @@ void OrvaneRecognizer::retireFailedInstance() {
     mNextInstance = makeListedInstance();
   }
   failed->cancel();
-  std::lock_guard<std::mutex> lock(mCancelMutex);
-  mDropped.push_back(failed);
+  retire(failed);
 }
 
 void OrvaneRecognizer::reset() {
@@ -521,8 +579,14 @@ void OrvaneRecognizer::shutdown() {
   TLOG(kTag, "Shutting down recognizer %lu", mPendingOpen.load());
   cancelProcessingAudio();
   reset();
+  {
+    // A caller's operation that holds an instance finishes first.
+    std::unique_lock<std::mutex> lock(mCancelMutex);
+    mUsesReleased.wait(lock, [this] { return mInstanceUses == 0; });
+  }
   closeAllInstances();
   tidy();
+  finishRetiredInstances();
   if (mResultThread != nullptr) {
     mResultThread->stopASRResultThread();
     delete mResultThread;

@@ -10,18 +10,35 @@
 // as the new next one when its session is younger than 120 seconds, else
 // making a new one) and prepares the new request there.
 //
+// Owners: the recognizer owns every session instance it makes, and is the
+// only one that frees one; it frees them all, joining their threads, before
+// it goes. An instance it lets go of (dropped by a cancel, given up after a
+// transport error, closed after a create, given up during its asynchronous
+// open) is retired: it stays in the retired list until its worker thread is
+// idle, and the command thread frees it between commands (tidy; the end of
+// an instance's worker posts a tidy command). The destroy command's
+// shutdown cancels the calls still under way on the workers of the retired
+// instances, joins those threads and frees every instance, then stops the
+// result thread: when destroy returns on a host thread, no thread of the
+// recognizer's sessions runs.
+//
 // Threads and locks: the command thread runs the handler slots; the caller's
 // thread runs startProcessingAudio, stopProcessingAudio, abort,
 // DeleteAllInstances and ResetAllInstances; the transport thread marks the
 // available instance. One lock (the cancel mutex) guards the cancel flag,
 // the current, next and available instances, the instance list, the
-// instances let go of by the caller's operations and the settings pointer;
-// no instance operation runs under it. No caller's operation waits for a
+// retired instances, the instances to close, the count of instance uses and
+// the settings pointer; no transport call runs under it. Outside the
+// lock an instance is used by the command thread, by its own worker and
+// delivery threads, by a caller's operation that took it out of the
+// recognizer (abort, until it retires it), or under an instance use (a
+// caller's operation that starts or cuts an open of the current instance):
+// while a use is held, nothing is freed. No caller's operation waits for a
 // running command or a transport call: an instance that a command may be
-// using is never released on the caller's thread; it is put aside (dropped
-// by abort, or to be closed after DeleteAllInstances) and released on the
-// command thread, between commands. Listener callbacks raised on the command
-// thread run without any lock of the recognizer held.
+// using is never freed on the caller's thread; it is retired (or to be
+// closed) and freed on the command thread, between commands. Listener
+// callbacks raised on the command thread run without any lock of the
+// recognizer held.
 //
 // Recognitions: a start carries the generation of its recognition; the
 // command thread stamps each request with it, and packets and stops of any
@@ -31,6 +48,7 @@
 #define ZR9ASR_TRANSPORT_ORVANERECOGNIZER_H
 
 #include <atomic>
+#include <condition_variable>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -80,7 +98,7 @@ class OrvaneRecognizer : public Recognizer {
   void DeleteAllInstances();
   void ResetAllInstances();
   // Settings replaced by a later create: freed on the command thread once no
-  // request can read them.
+  // request and no audio thread can read them.
   void retireConfig(Config* config);
   // Takes over the settings and the response handler of an owner that went
   // away while this recognizer still winds down; freed with it.
@@ -115,8 +133,11 @@ class OrvaneRecognizer : public Recognizer {
   void shutdown();
   // Lets caller audio into the queue again (a start).
   void acceptAudio();
-  // Releases the instances dropped by abort.
-  void reapDroppedInstances();
+  // Frees the retired instances whose worker thread is idle.
+  void reapRetiredInstances();
+  // Shutdown: cancels the calls still under way on the retired instances'
+  // threads, joins those threads and frees every retired instance.
+  void finishRetiredInstances();
   // After a transport error in a result: true once; the current instance's
   // request is given up and the next start begins on a fresh request.
   bool takeTransportFailure();
@@ -136,6 +157,9 @@ class OrvaneRecognizer : public Recognizer {
   // instance the recognizer no longer lists.
   void setAvailableInstance(TalvixWrapper* instance);
   void setPendingOpen(unsigned long thread) { mPendingOpen.store(thread); }
+  // The worker thread of an instance has ended (any thread): a tidy command
+  // follows, which frees the instance if it was let go of.
+  void instanceThreadEnded();
   // Ends recognition `generation` with an error (notifyError: the audio
   // stops and the listener is told); nothing for an ended recognition.
   void reportError(int generation, const std::string& text);
@@ -160,13 +184,21 @@ class OrvaneRecognizer : public Recognizer {
   TalvixWrapper* makeListedInstance();
   // newTalvixInstance under the cancel mutex: a new current and next instance.
   void makeCurrentAndNext();
+  // Lets go of `instance`: it is freed once its thread is idle.
+  void retire(TalvixWrapper* instance);
+  // The current instance, held against being freed until releaseUse (for a
+  // caller's operation that uses it outside the lock); null when none.
+  TalvixWrapper* useCurrent();
+  void releaseUse();
 
   std::atomic<orvanerecog_state> mState{IDLE};
   TalvixWrapper* mCurInstance = nullptr;
   TalvixWrapper* mNextInstance = nullptr;
   TalvixWrapper* mAvailableInstance = nullptr;
   std::map<int, TalvixWrapper*> instanceList;
-  std::vector<TalvixWrapper*> mDropped;
+  std::vector<TalvixWrapper*> mRetired;   // let go of; freed once idle
+  int mInstanceUses = 0;                  // caller's operations using an instance
+  std::condition_variable mUsesReleased;
   int mNextInstanceId = 1;
   std::atomic<int> mTotalFrames{0};
   ASRResultThread* mResultThread = nullptr;

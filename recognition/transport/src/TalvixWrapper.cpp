@@ -1,5 +1,6 @@
 #include "TalvixWrapper.h"
 
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -39,6 +40,7 @@ TalvixWrapper::TalvixWrapper(int instanceId, OrvaneRecognizer* recognizer, Confi
                              ASRResultThread* resultThread)
     : mInstanceId(instanceId),
       mConfig(config),
+      mOwner(recognizer),
       mRecognizer(recognizer),
       mResultThread(resultThread) {
   createTalvixClient();
@@ -47,6 +49,7 @@ TalvixWrapper::TalvixWrapper(int instanceId, OrvaneRecognizer* recognizer, Confi
 
 TalvixWrapper::~TalvixWrapper() {
   TLOG(kTag, "~TalvixWrapper() %p ", static_cast<void*>(this));
+  endWorker();
   // Deleting the client ends its delivery thread first, so no callback runs
   // on a half-destroyed instance.
   delete mClient;
@@ -97,7 +100,10 @@ ASRResultThread* TalvixWrapper::resultThread() {
 
 bool TalvixWrapper::cancelled() {
   // A given-up instance counts as cancelled. Never called under the state
-  // mutex: the recognizer reads instances under its own lock.
+  // mutex: the recognizer reads instances under its own lock. The pointer is
+  // used after the lock is released: the recognizer outlives the instance
+  // (it frees the instance, joining every thread that could run this,
+  // before it goes), and one given up meanwhile is still alive.
   OrvaneRecognizer* r = recognizer();
   return r == nullptr || r->checkIfCancelledCalledAlready();
 }
@@ -139,6 +145,55 @@ void TalvixWrapper::clearBusy() {
   std::lock_guard<std::mutex> lock(mStateMutex);
   mBusy = false;
   mStateCond.notify_all();
+}
+
+bool TalvixWrapper::openStopped(OpenKind kind) const {
+  return mRecognizer == nullptr || mCallsCancelled ||
+         (kind == OpenKind::kSync ? mOpenInterrupted : !mBusy);
+}
+
+// ---- the worker thread ---------------------------------------------------------------
+
+bool TalvixWrapper::startWorker(void (*body)(TalvixWrapper*)) {
+  // The previous open or close has ended (the busy marker was clear when
+  // this thread set it): its join only collects the thread.
+  if (mWorker.joinable()) mWorker.join();
+  try {
+    mWorker = std::thread(body, this);
+    return true;
+  } catch (const std::system_error&) {
+    return false;
+  }
+}
+
+void TalvixWrapper::workerDone(std::unique_lock<std::mutex>& lock) {
+  mBusy = false;
+  mStateCond.notify_all();
+  lock.unlock();
+  // An instance its owner let go of is freed once its worker is idle; the
+  // owner joins this thread first, so nothing here outlives what it touches.
+  if (mOwner != nullptr) mOwner->instanceThreadEnded();
+}
+
+void TalvixWrapper::endWorker() {
+  std::unique_lock<std::mutex> lock(mStateMutex);
+  mCallsCancelled = true;  // no further open attempt starts
+  while (mBusy) {
+    // The call under way on the worker ends at once when cancelled; a call
+    // that had not begun yet when the cancel came is cancelled again.
+    lock.unlock();
+    TLOG(kTag, "cancelling the call of the thread of %p", static_cast<void*>(this));
+    try {
+      mClient->Talvix_time_out(kTransportTimeOutMs);
+      mClient->Talvix_cancel();
+    } catch (const std::exception& e) {
+      TLOGE(kTag, "cancel failed %s", e.what());
+    }
+    lock.lock();
+    mStateCond.wait_for(lock, std::chrono::milliseconds(kWorkerCancelRetryMs), [this] { return !mBusy; });
+  }
+  lock.unlock();
+  if (mWorker.joinable()) mWorker.join();
 }
 
 bool TalvixWrapper::isSessionTimedOut() {
@@ -239,7 +294,7 @@ bool TalvixWrapper::openAttempts(OpenKind kind) {
   for (int attempt = 1; attempt <= 2; ++attempt) {
     {
       std::lock_guard<std::mutex> lock(mStateMutex);
-      if (mRecognizer == nullptr || (kind == OpenKind::kAsync && !mBusy)) return false;
+      if (openStopped(kind)) return false;
     }
     TLOG(kTag, "session open start, use Web Proxy %d", mUseProxy ? 1 : 0);
     try {
@@ -255,8 +310,14 @@ bool TalvixWrapper::openAttempts(OpenKind kind) {
         return true;
       }
     } catch (const std::exception& e) {
+      {
+        // A call cut by a cancel is no failure to report.
+        std::lock_guard<std::mutex> lock(mStateMutex);
+        if (openStopped(kind)) return false;
+      }
       // A session is opened ahead of the request it will carry: its failure
-      // belongs to the recognition running when it is known.
+      // belongs to the recognition running when it is known (the recognizer
+      // outlives the instance, see cancelled()).
       OrvaneRecognizer* r = recognizer();
       handleException(e, attempt == 2, r != nullptr ? r->generation() : 0);
       reported = attempt == 2;
@@ -269,29 +330,48 @@ bool TalvixWrapper::openAttempts(OpenKind kind) {
 
 bool TalvixWrapper::open(bool* silentFailure) {
   if (silentFailure != nullptr) *silentFailure = false;
+  {
+    std::lock_guard<std::mutex> lock(mStateMutex);
+    mSyncOpening = true;
+    mOpenInterrupted = false;
+  }
+  const bool opened = openOnce(silentFailure);
+  std::lock_guard<std::mutex> lock(mStateMutex);
+  mSyncOpening = false;
+  mSyncCall = false;
+  return opened;
+}
+
+bool TalvixWrapper::openOnce(bool* silentFailure) {
   const bool opened = isOpened();
   if (opened && !isSessionTimedOut()) {
     TLOG(kTag, "ASR::TalvixWrapper already opened");
   } else if (isOpening()) {
     TLOG(kTag, "ASR::TalvixWrapper isOpening is true %d", 1);
     std::unique_lock<std::mutex> lock(mStateMutex);
-    ++mWaiters;
-    mStateCond.wait(lock, [this] { return !mBusy || mRecognizer == nullptr; });
-    const bool givenUp = mRecognizer == nullptr;
-    --mWaiters;
-    mStateCond.notify_all();
-    // A given-up instance belongs to its open thread, which deletes it once
-    // no waiter is left: nothing of it may be touched after this return.
-    if (givenUp) return false;
+    mStateCond.wait(lock, [this] { return !mBusy || mRecognizer == nullptr || mOpenInterrupted; });
+    // Given up (its owner frees it after this command) or cut.
+    if (mRecognizer == nullptr || mOpenInterrupted) return false;
   } else {
+    {
+      std::lock_guard<std::mutex> lock(mStateMutex);
+      if (openStopped(OpenKind::kSync)) return false;
+      mSyncCall = true;  // from here a cancel or a cut cancels the call
+    }
     if (opened) {
       close();
       setOpened(false);
     }
-    setOpened(openAttempts(OpenKind::kSync));
+    const bool success = openAttempts(OpenKind::kSync);
+    {
+      std::lock_guard<std::mutex> lock(mStateMutex);
+      mSyncCall = false;
+    }
+    setOpened(success);
   }
   {
     std::lock_guard<std::mutex> lock(mStateMutex);
+    if (mOpenInterrupted) return false;  // cut: no error to report
     if (!mOpened) {
       if (silentFailure != nullptr) *silentFailure = mSilentOpenFailure;
       return false;
@@ -311,17 +391,13 @@ void TalvixWrapper::openAsync() {
     mAsyncOpenParams = openParams(mConfig->getASRrampcode());
   }
   setBusy();
-  try {
-    // Once the thread runs, the instance may be given up and deleted by it:
-    // nothing of it is touched after this line.
-    std::thread thread(&TalvixWrapper::openTalvixConnectionASync, this);
-    if (r != nullptr) r->setPendingOpen(static_cast<unsigned long>(thread.native_handle()));
-    thread.detach();
-    TLOG(kTag, "SUCCESS:pthread_create success for TalvixWrapper thread");
-  } catch (const std::system_error&) {
+  if (!startWorker(&TalvixWrapper::openTalvixConnectionASync)) {
     TLOGE(kTag, "ERROR:pthread_create fail for TalvixWrapper");
     clearBusy();  // no open runs: a later open must not wait for one
+    return;
   }
+  if (r != nullptr) r->setPendingOpen(static_cast<unsigned long>(mWorker.native_handle()));
+  TLOG(kTag, "SUCCESS:pthread_create success for TalvixWrapper thread");
 }
 
 void TalvixWrapper::openTalvixConnectionASync(TalvixWrapper* self) {
@@ -340,23 +416,18 @@ void TalvixWrapper::openTalvixConnectionASync(TalvixWrapper* self) {
     TLOG(kTag, "openTalvixConnectionASync : ending");
   }
   std::unique_lock<std::mutex> lock(self->mStateMutex);
+  self->mOpened = success;
   if (self->mRecognizer != nullptr) {
-    self->mOpened = success;
     self->mRecognizer->setPendingOpen(0);
-    self->mBusy = false;
-    self->mStateCond.notify_all();
-    return;
-  }
-  TLOG(kTag, "mRec of this instance %p is set to NULL before open returned ",
-       static_cast<void*>(self));
-  if (success)
-    TLOG(kTag, "openTalvixConnectionASync Close and deleting instance %p ",
+  } else {
+    // Given up: its owner frees it (and with it the session) from here on.
+    TLOG(kTag, "mRec of this instance %p is set to NULL before open returned ",
          static_cast<void*>(self));
-  self->mBusy = false;
-  self->mStateCond.notify_all();
-  self->mStateCond.wait(lock, [self] { return self->mWaiters == 0; });
-  lock.unlock();
-  delete self;
+    if (success)
+      TLOG(kTag, "openTalvixConnectionASync Close and deleting instance %p ",
+           static_cast<void*>(self));
+  }
+  self->workerDone(lock);
 }
 
 // ---- request -------------------------------------------------------------------------
@@ -417,8 +488,10 @@ bool TalvixWrapper::process() {
 }
 
 bool TalvixWrapper::cancel() {
+  bool ownCall;
   {
     std::lock_guard<std::mutex> lock(mStateMutex);
+    mCallsCancelled = true;
     if (mBusy) {
       TLOG(kTag, "ASR::TalvixWrapper cancel() -- async_thread exists");
       mRecognizer = nullptr;
@@ -426,7 +499,12 @@ bool TalvixWrapper::cancel() {
       TLOG(kTag, "Cancel success");
       return false;
     }
-    if (!mOpened) return true;
+    ownCall = mSyncCall;
+    if (mSyncOpening) {
+      mOpenInterrupted = true;
+      mStateCond.notify_all();
+    }
+    if (!mOpened && !ownCall) return true;
   }
   try {
     mClient->Talvix_time_out(kTransportTimeOutMs);
@@ -436,6 +514,25 @@ bool TalvixWrapper::cancel() {
   }
   setOpened(false);
   return true;
+}
+
+void TalvixWrapper::interruptOpen() {
+  bool ownCall;
+  {
+    std::lock_guard<std::mutex> lock(mStateMutex);
+    if (!mSyncOpening) return;
+    TLOG(kTag, "interruptOpen() cuts the open of %p", static_cast<void*>(this));
+    mOpenInterrupted = true;
+    ownCall = mSyncCall;
+    mStateCond.notify_all();
+  }
+  if (!ownCall) return;
+  try {
+    mClient->Talvix_time_out(kTransportTimeOutMs);
+    mClient->Talvix_cancel();
+  } catch (const std::exception& e) {
+    TLOGE(kTag, "cancel failed %s", e.what());
+  }
 }
 
 bool TalvixWrapper::close() {
@@ -459,36 +556,22 @@ bool TalvixWrapper::close() {
 
 void TalvixWrapper::closeAsync() {
   std::unique_lock<std::mutex> lock(mStateMutex);
-  if (mOpened && mBusy) {
-    // An asynchronous open of an open (old) session runs: wait for it; the
-    // instance stays ours while we wait.
-    ++mWaiters;
-    mStateCond.wait(lock, [this] { return !mBusy; });
-    --mWaiters;
-  }
-  if (mOpened) {
-    mBusy = true;
-    // A closing instance delivers nothing more to the recognizer.
-    mRecognizer = nullptr;
-    lock.unlock();
-    try {
-      std::thread(&TalvixWrapper::CloseTalvixConnectionASync, this).detach();
-      TLOG(kTag, "SUCCESS:pthread_create success for TalvixWrapper closeAsync()");
-    } catch (const std::system_error&) {
-      TLOGE(kTag, "ERROR:pthread_create fail for TalvixWrapper closeAsync()");
-      CloseTalvixConnectionASync(this);  // close and delete right here instead
-    }
-    return;
-  }
+  // A closing instance delivers nothing more to the recognizer.
+  mRecognizer = nullptr;
+  mStateCond.notify_all();
   if (mBusy) {
-    mRecognizer = nullptr;
-    mStateCond.notify_all();
     TLOG(kTag, "closeAsync() setting mRecognizer NULL ");
-    return;  // the running asynchronous open deletes it
+    return;  // its owner frees it once the asynchronous open has returned
   }
+  if (!mOpened) return;  // nothing to close: its owner frees it at once
+  mBusy = true;
   lock.unlock();
-  TLOG(kTag, "~TalvixWrapper() %p ", static_cast<void*>(this));
-  delete this;
+  if (startWorker(&TalvixWrapper::CloseTalvixConnectionASync)) {
+    TLOG(kTag, "SUCCESS:pthread_create success for TalvixWrapper closeAsync()");
+  } else {
+    TLOGE(kTag, "ERROR:pthread_create fail for TalvixWrapper closeAsync()");
+    CloseTalvixConnectionASync(this);  // close right here instead
+  }
 }
 
 void TalvixWrapper::CloseTalvixConnectionASync(TalvixWrapper* self) {
@@ -502,27 +585,9 @@ void TalvixWrapper::CloseTalvixConnectionASync(TalvixWrapper* self) {
       TLOGE(kTag, "close failed %s", e.what());
     }
   }
-  {
-    std::unique_lock<std::mutex> lock(self->mStateMutex);
-    self->mOpened = false;
-    self->mBusy = false;
-    self->mStateCond.notify_all();
-    self->mStateCond.wait(lock, [self] { return self->mWaiters == 0; });
-  }
-  delete self;
-}
-
-void TalvixWrapper::release() {
-  {
-    std::lock_guard<std::mutex> lock(mStateMutex);
-    if (mBusy) {
-      // Its asynchronous open deletes it when the open returns.
-      mRecognizer = nullptr;
-      mStateCond.notify_all();
-      return;
-    }
-  }
-  delete this;
+  std::unique_lock<std::mutex> lock(self->mStateMutex);
+  self->mOpened = false;
+  self->workerDone(lock);
 }
 
 void ResetTalvixWrapper(TalvixWrapper* instance, int id, OrvaneRecognizer* recognizer,

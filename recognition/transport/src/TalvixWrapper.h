@@ -11,14 +11,27 @@
 // call is preceded by a 15000-ms time-out; a transport failure is reported
 // through the recognizer's notifyError.
 //
+// Owners and threads: the recognizer that makes an instance owns it and is
+// the only one that frees it; nothing else deletes an instance, and the
+// recognizer outlives every instance it made. An asynchronous open or close
+// runs on the instance's worker thread, which the instance owns: the worker
+// never frees anything, and deleting the instance first cancels the
+// transport call under way on that thread (the call ends at once) and joins
+// it. So the recognizer and result-thread pointers an instance reads stay
+// valid for as long as the instance exists, also on its worker and on the
+// transport's delivery thread (deleting the client joins that thread).
+//
 // Threads and locks: the recognizer's command thread runs open, prepare,
-// send, process, cancel, close and the asynchronous open and close; the
-// caller's thread may cancel or give up an instance concurrently. The state
-// mutex guards the open flag, the open time, the server session id, the
-// busy marker (an asynchronous open or close runs), the recognizer and
-// result-thread pointers; the state condition is signalled whenever the open
-// flag or the busy marker changes or the instance is given up. An instance
-// given up while its asynchronous open runs is deleted by that open's thread.
+// send, process, cancel and close, and starts the asynchronous open and
+// close; a caller's thread may start the first asynchronous open, cancel an
+// instance the recognizer let go of, or cut the command thread's open. The
+// state mutex guards the open flag, the open time, the server session id,
+// the busy marker (an asynchronous open or close runs), the marks of a
+// cancel, the recognizer and result-thread pointers; the state condition is
+// signalled whenever the open flag or the busy marker changes, the instance
+// is given up or an open is cut. An instance given up while its
+// asynchronous open runs delivers nothing more; its recognizer frees it once
+// the open has returned.
 #ifndef ZR9ASR_TRANSPORT_TALVIXWRAPPER_H
 #define ZR9ASR_TRANSPORT_TALVIXWRAPPER_H
 
@@ -29,6 +42,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <thread>
 
 #include "talvix.h"
 
@@ -40,8 +54,13 @@ class TalvixWrapper final : public TalvixCallbacks {
  public:
   using Map = std::map<std::string, std::string>;
 
+  // `recognizer` is the owner: it frees the instance, and is told whenever
+  // the instance's worker thread has ended.
   TalvixWrapper(int instanceId, OrvaneRecognizer* recognizer, Config* config,
                 ASRResultThread* resultThread);
+  // Cancels the call under way on the worker thread, joins the worker, then
+  // deletes the client (which ends the transport's delivery thread). Never
+  // called on the worker itself.
   ~TalvixWrapper() override;
   TalvixWrapper(const TalvixWrapper&) = delete;
   TalvixWrapper& operator=(const TalvixWrapper&) = delete;
@@ -52,11 +71,10 @@ class TalvixWrapper final : public TalvixCallbacks {
   // Opens the server session, or keeps an open one younger than 270 s;
   // waits for an asynchronous open of this instance. True when open and not
   // cancelled. `silentFailure` (when not null) is set when the open failed
-  // and no transport error was reported for it. Returns false at once, and
-  // must not be followed by any use of the instance, when the instance is
-  // given up (cancelled) while waiting for its asynchronous open.
+  // and no transport error was reported for it. Returns false at once when
+  // the instance is given up or the open is cut (cancel, interruptOpen).
   bool open(bool* silentFailure = nullptr);
-  // Opens the session ahead on a thread of its own.
+  // Opens the session ahead on the worker thread.
   void openAsync();
   // Starts the recognition request on the open session.
   bool prepare();
@@ -68,21 +86,25 @@ class TalvixWrapper final : public TalvixCallbacks {
   int generation();
   // Ends the request; its final follows through the result thread.
   bool process();
-  // Aborts the request. False when an asynchronous open runs: the instance
-  // is then given up and that open's thread deletes it.
+  // Aborts the request, cutting a transport call of the command thread that
+  // is under way (an open included); no open starts on the instance after
+  // it. False when an asynchronous open runs: the instance is then given up,
+  // and its owner frees it once that open has returned.
   bool cancel();
+  // Cuts an open that the command thread runs on this instance (its
+  // transport call, or its wait for the asynchronous open): that open fails.
+  // The instance stays usable. Nothing when no such open runs.
+  void interruptOpen();
   // Closes the session.
   bool close();
-  // Closes and deletes the instance, on a thread of its own when the session
-  // is open; leaves it to its asynchronous open when one runs. The caller
-  // must not use the instance afterwards.
+  // Gives the instance up for closing: closes the session on the worker
+  // thread when it is open (after the asynchronous open, when one runs).
+  // Its owner frees it once the worker is idle (isOpening false).
   void closeAsync();
-  // Releases an instance the recognizer no longer holds: gives it up to its
-  // asynchronous open when one runs, else deletes it.
-  void release();
 
   bool isSessionTimedOut();
   bool isSpeechTimeLimitExceeded();
+  // True while the worker runs an asynchronous open or close.
   bool isOpening();
   bool isOpened();
 
@@ -116,8 +138,20 @@ class TalvixWrapper final : public TalvixCallbacks {
   Map openParams(const std::string& rampcode) const;
   // Up to two open attempts with the session parameters of `kind`.
   bool openAttempts(OpenKind kind);
+  // The body of open(), which marks the command thread's open around it.
+  bool openOnce(bool* silentFailure);
   static void openTalvixConnectionASync(TalvixWrapper* self);
   static void CloseTalvixConnectionASync(TalvixWrapper* self);
+  // The worker's last step: clears the busy marker and tells the owner,
+  // which frees the instance now if it let go of it.
+  void workerDone(std::unique_lock<std::mutex>& lock);
+  // Starts the worker on `body`; false when no thread could be made.
+  bool startWorker(void (*body)(TalvixWrapper*));
+  // Cancels the worker's call until the worker is idle, then joins it.
+  void endWorker();
+  // True once the current open must stop: a cancel, or a cut of the
+  // command thread's open (`kind` kSync). Under the state mutex.
+  bool openStopped(OpenKind kind) const;
   // Sets the busy marker, waiting while it is set.
   void setBusy();
   void clearBusy();
@@ -141,13 +175,17 @@ class TalvixWrapper final : public TalvixCallbacks {
   std::time_t mLatencyBase = 0;
   bool mOpened = false;
   bool mBusy = false;
-  int mWaiters = 0;  // threads waiting in open() for an asynchronous open
+  bool mCallsCancelled = false;  // cancel() or the end: no open starts any more
+  bool mSyncOpening = false;     // the command thread runs open()
+  bool mSyncCall = false;        // ... and is in its own transport call
+  bool mOpenInterrupted = false; // interruptOpen(): that open() fails
   bool mSilentOpenFailure = false;
   std::mutex mStateMutex;
   std::condition_variable mStateCond;
   std::mutex mOrderMutex;  // the result order: command and transport threads
   Config* mConfig;
-  OrvaneRecognizer* mRecognizer;
+  OrvaneRecognizer* const mOwner;  // frees the instance
+  OrvaneRecognizer* mRecognizer;   // null once given up
   ASRResultThread* mResultThread;
   std::string mServer;
   int mPort = 443;
@@ -160,6 +198,9 @@ class TalvixWrapper final : public TalvixCallbacks {
   bool mNoProxy = true;
   std::string mSessionId;
   Map mAsyncOpenParams;  // of the asynchronous open under way
+  // The asynchronous open or close; started by the thread that set the busy
+  // marker, joined by the next start or by the destructor.
+  std::thread mWorker;
 };
 
 // Prepares an existing, possibly open instance for a new request: new id,

@@ -26,6 +26,10 @@ inline constexpr int kTransportTimeOutMs = 15000;
 inline constexpr double kSessionLifetimeSeconds = 270;
 // A request is ended once its session is this old (seconds).
 inline constexpr double kSpeechTimeLimitSeconds = 120;
+// While an instance is freed, the call under way on its thread is cancelled
+// again after this many milliseconds until that thread is idle (a cancel
+// that came before the call began does not end it).
+inline constexpr int kWorkerCancelRetryMs = 50;
 // Request kind of recognition in Talvix_prepare.
 inline constexpr int kPrepareRecognition = 1;
 

@@ -1,0 +1,25 @@
+// The server side of the unload test: the voice transport stand-in's
+// recognition peer, in a library that the host program loads before the
+// host module and keeps, as the server outlives any client.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "talvix_recognition_peer.h"
+#include "talvix_testing.h"
+#include "unload_scenario.h"
+
+extern "C" __attribute__((visibility("default"))) void unload_server_start() {
+  std::vector<talvix_testing::RecognitionTurn> turns;
+  for (const char* utterance : {"one", "two", "three", "four", "five", "six"}) {
+    talvix_testing::RecognitionTurn turn;
+    turn.final = {{"utterance", utterance}, {"utterancetoken", utterance}, {"itn", "0_to_10"}};
+    turns.push_back(turn);
+  }
+  auto peer = std::make_shared<talvix_testing::RecognitionPeer>(turns);
+  talvix_testing::SetPeerFactory(1, [peer](const talvix_testing::ClientInfo&) { return peer; });
+}
+
+extern "C" __attribute__((visibility("default"))) void unload_server_release_stalls() {
+  talvix_testing::ReleaseStalls();
+}
