@@ -32,14 +32,21 @@ constexpr int kUserData = 7;
 // 16-bit mono PCM at 16000 Hz: `tenths` tenths of a second of a loud 440-Hz
 // tone, which the device's end-point detector takes for speech, then
 // `silent_tenths` tenths of digital silence.
-std::string WriteTonePcm(const std::string& path, int tenths, int silent_tenths = 0) {
-  std::ofstream out(path, std::ios::binary);
+std::vector<char> Tone(int tenths, int silent_tenths = 0) {
+  std::vector<char> pcm;
   for (int i = 0; i < tenths * 1600; ++i) {
     const short s = static_cast<short>(3000.0 * std::sin(2.0 * M_PI * 440.0 * i / 16000.0));
-    out.put(static_cast<char>(s & 0xff));
-    out.put(static_cast<char>((s >> 8) & 0xff));
+    pcm.push_back(static_cast<char>(s & 0xff));
+    pcm.push_back(static_cast<char>((s >> 8) & 0xff));
   }
-  for (int i = 0; i < silent_tenths * 1600 * 2; ++i) out.put('\0');
+  pcm.resize(pcm.size() + static_cast<size_t>(silent_tenths) * 1600 * 2, '\0');
+  return pcm;
+}
+
+// Tone() in a file at `path`; returns the path.
+std::string WriteTonePcm(const std::string& path, int tenths, int silent_tenths = 0) {
+  const std::vector<char> pcm = Tone(tenths, silent_tenths);
+  std::ofstream(path, std::ios::binary).write(pcm.data(), static_cast<std::streamsize>(pcm.size()));
   return path;
 }
 
@@ -93,6 +100,10 @@ class EngineEndToEndTest : public ::testing::Test {
     while (in.read(block.data(), block.size()) || in.gcount() > 0) {
       ASSERT_EQ(0, engine_->set_recording(block.data(), static_cast<unsigned>(in.gcount())));
     }
+  }
+
+  void Feed(const std::vector<char>& pcm) {
+    ASSERT_EQ(0, engine_->set_recording(pcm.data(), static_cast<unsigned>(pcm.size())));
   }
 
   static bool HasFinal() {
@@ -263,6 +274,53 @@ TEST_F(EngineEndToEndTest, HandshakeNeverAnsweredDoesNotBlockTheMainLoop) {
   ASSERT_EQ(0, engine_->stop());
   ASSERT_TRUE(stte_testing::WaitUntil(HasFinal, seconds(20)));
   EXPECT_EQ(silent.accepted(), 2);
+}
+
+// A framework that starts, cancels, starts again and stops in quick
+// succession, hundreds of times: each start makes the recognizer object again
+// (which closes the previous recognition's stream instances) while the
+// library's command thread may still be freeing them; nothing it frees may
+// still be in use (the sanitizer trees see that). The engine then still
+// recognizes, and after deinitialize nothing more reaches the framework.
+TEST_F(EngineEndToEndTest, StartCancelStartStopLoop) {
+  constexpr int kRounds = 300;  // two recognitions each
+  constexpr std::chrono::milliseconds kLoopWait(20000);
+  constexpr char kFreeType[] = "stt.recognition.type.FREE";
+  const std::vector<char> packet = Tone(1);
+  for (int round = 0; round < kRounds; ++round) {
+    ASSERT_EQ(0, engine_->start("en_US", kFreeType, "client.app", "", nullptr));
+    Feed(packet);
+    ASSERT_EQ(0, engine_->cancel());
+    ASSERT_EQ(0, engine_->start("en_US", kFreeType, "client.app", "", nullptr));
+    Feed(packet);
+    ASSERT_EQ(0, engine_->stop());
+  }
+
+  // The engine still recognizes, and no cancel or restart reported an error.
+  int user_data = 7;
+  ASSERT_EQ(0, engine_->start("en_US", kFreeType, "client.app", "", &user_data));
+  Feed(Tone(5));
+  ASSERT_EQ(0, engine_->stop());
+  ASSERT_TRUE(stte_testing::WaitUntil(
+      [&] {
+        for (const auto& r : stte_testing::Results())
+          if (r.event == STTE_RESULT_EVENT_FINAL_RESULT && r.user_data == &user_data) return true;
+        return false;
+      },
+      kLoopWait));
+  EXPECT_EQ(std::vector<std::string>{"hello world"}, stte_testing::Results().back().texts);
+  EXPECT_TRUE(stte_testing::Errors().empty()) << stte_testing::Errors().front().message;
+
+  // After deinitialize nothing more reaches the framework, also once the
+  // service has ended every call.
+  ASSERT_EQ(0, engine_->deinitialize());
+  engine_ = nullptr;
+  const size_t results = stte_testing::Results().size();
+  const size_t statuses = stte_testing::SpeechStatuses().size();
+  EXPECT_TRUE(server_->WaitForEndedCalls(static_cast<int>(server_->Calls().size()), kLoopWait));
+  EXPECT_EQ(stte_testing::Results().size(), results);
+  EXPECT_EQ(stte_testing::SpeechStatuses().size(), statuses);
+  EXPECT_TRUE(stte_testing::Errors().empty());
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -36,6 +37,24 @@ class EventLoop {
 
   // Runs what is due (timers among it) without blocking.
   static void Turn() { ecore_main_loop_iterate_may_block(0); }
+
+  // Turns the loop until a timer of its own, due in `seconds`, has fired, so that every timer
+  // due before it has fired too; false when that did not happen within ten seconds.
+  static bool TurnPast(double seconds) {
+    bool fired = false;
+    Ecore_Timer* timer = ecore_timer_add(
+        seconds,
+        [](void* flag) {
+          *static_cast<bool*>(flag) = true;
+          return ECORE_CALLBACK_CANCEL;
+        },
+        &fired);
+    if (timer == nullptr) return false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!fired && std::chrono::steady_clock::now() < deadline) Turn();
+    if (!fired) ecore_timer_del(timer);
+    return fired;
+  }
 
  private:
   std::string dir_;

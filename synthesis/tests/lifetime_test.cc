@@ -192,20 +192,8 @@ TEST_F(LifetimeTest, ATimeOutLeftArmedByAFinalizeElsewhereTouchesNothing) {
   ASSERT_EQ(TvxServer_SetQOSLevel(2), 0);
   ASSERT_EQ(TvxServer_SetQOSTimeOut(60.0f), 0);
   ASSERT_EQ(TvxServer_SynthesizeStart("second"), 0);
-  // A timer of the test's own, due after the first time-out: once it has fired, so has that.
-  bool passed = false;
-  Ecore_Timer* after = ecore_timer_add(
-      0.15,
-      [](void* flag) {
-        *static_cast<bool*>(flag) = true;
-        return ECORE_CALLBACK_CANCEL;
-      },
-      &passed);
-  ASSERT_NE(after, nullptr);
-  const auto deadline = Clock::now() + std::chrono::seconds(10);
-  while (!passed && Clock::now() < deadline) synthesis_test::EventLoop::Turn();
-  if (!passed) ecore_timer_del(after);
-  ASSERT_TRUE(passed);
+  // Past the first time-out.
+  ASSERT_TRUE(synthesis_test::EventLoop::TurnPast(0.15));
   int16_t* out = nullptr;
   int32_t samples = 0;
   EXPECT_EQ(TvxServer_GetSynthesizedData(&out, &samples), TVXSERVER_DATA_WAIT);

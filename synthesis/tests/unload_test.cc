@@ -6,7 +6,6 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <thread>
@@ -58,22 +57,8 @@ TEST(UnloadTest, ATimerLeftByAFinalizeElsewhereOutlivesTheUnload) {
   EXPECT_NE(dlopen(TVXSERVER_LIBRARY, RTLD_NOW | RTLD_NOLOAD), nullptr)
       << "the library was unmapped";
 
-  // A timer of the test's own, due after the library's time-out: once it has fired, so has
-  // that one.
-  bool passed = false;
-  Ecore_Timer* after = ecore_timer_add(
-      0.15,
-      [](void* flag) {
-        *static_cast<bool*>(flag) = true;
-        return ECORE_CALLBACK_CANCEL;
-      },
-      &passed);
-  ASSERT_NE(after, nullptr);
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!passed && std::chrono::steady_clock::now() < deadline)
-    synthesis_test::EventLoop::Turn();
-  if (!passed) ecore_timer_del(after);
-  EXPECT_TRUE(passed);
+  // Past the library's time-out.
+  EXPECT_TRUE(synthesis_test::EventLoop::TurnPast(0.15));
   EXPECT_EQ(talvix_testing::LiveClients(), 0);
   talvix_testing::Reset();
 }

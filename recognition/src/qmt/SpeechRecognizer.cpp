@@ -7,7 +7,6 @@
 #include "AsrResponseHandler.h"
 #include "ListenerCall.h"
 #include "OrvaneRecognizer.h"
-#include "WindDown.h"
 
 namespace {
 
@@ -149,24 +148,10 @@ std::thread SpeechRecognizer::endInnerRecognizer(bool destroying) {
     inner->adopt(mConfig, nullptr);
   }
   mConfig = nullptr;
-  std::thread commandThread = inner->releaseCommandThread();
-  if (!inner->commandThreadStarted()) {
-    // Without a command thread nothing would execute a DestroyCmd.
-    inner->shutdown();
-    delete inner;
-    return std::thread();
-  }
-  // Taken before the DestroyCmd, after which the recognizer may be gone.
-  const zr9asr::EndedFlag ended = inner->commandThreadEnded();
-  inner->postCommand(new DestroyCmd());
   ASR_LOGW("ASR::SpeechRecognizer()::destroy waiting for thread join");
-  // Inside a listener callback this thread is one of the recognizer's: it
-  // must not wait for the command thread, which waits for it.
-  if (zr9asr::insideListenerCall()) {
+  std::thread commandThread = inner->end();
+  if (!commandThread.joinable() && zr9asr::insideListenerCall())
     ASR_LOGW("ASR::SpeechRecognizer()::destroy inside a callback: the recognizer ends by itself");
-    zr9asr::windDownInBackground(std::move(commandThread), ended);
-    return std::thread();
-  }
   return commandThread;
 }
 

@@ -95,7 +95,7 @@ class OrvaneRecognizer : public Recognizer, public ResultDelivery {
   void setCancelled();
 
   // --- command thread --------------------------------------------------------
-  void shutdown();
+  void shutdown() override;
   void setState(orvanerecog_state state);
   orvanerecog_state getState() const { return mState.load(); }
   void setSeqNum(int seqNum);

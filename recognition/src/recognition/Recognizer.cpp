@@ -37,6 +37,24 @@ Recognizer::~Recognizer() {
 
 std::thread Recognizer::releaseCommandThread() { return std::move(mCmdThread); }
 
+std::thread Recognizer::end() {
+  std::thread commandThread = releaseCommandThread();
+  if (!mCmdThreadStarted) {
+    // Without a command thread nothing would execute a DestroyCmd.
+    shutdown();
+    delete this;
+    return std::thread();
+  }
+  // Taken before the DestroyCmd, after which this recognizer may be gone.
+  const zr9asr::EndedFlag ended = mCmdThreadEnded;
+  postCommand(new DestroyCmd());
+  if (zr9asr::insideListenerCall()) {
+    zr9asr::windDownInBackground(std::move(commandThread), ended);
+    return std::thread();
+  }
+  return commandThread;
+}
+
 void Recognizer::postCommand(Cmd* cmd) {
   if (cmd->clearQueues) {
     ASR_LOGW(" Cancel CMD posted %d", cmd->type);

@@ -127,13 +127,19 @@ class Recognizer {
   void handleMessage(Cmd* cmd);
 
   // Hands the command thread to the caller, who posts a DestroyCmd and joins
-  // it (or hands it to the wind-down owner, WindDown.h); the command thread
-  // deletes this recognizer before it ends.
+  // it; the command thread deletes this recognizer before it ends (tests).
   std::thread releaseCommandThread();
   bool commandThreadStarted() const { return mCmdThreadStarted; }
-  // Set by the command thread as its last step, after it deleted this
-  // recognizer (see WindDown.h).
-  zr9asr::EndedFlag commandThreadEnded() const { return mCmdThreadEnded; }
+  // Winds the recognizer down (a DestroyCmd's work), when no command thread runs it.
+  virtual void shutdown() {}
+  // Ends this recognizer: posts it a DestroyCmd, after which its command
+  // thread deletes it (without a command thread it is shut down and deleted
+  // here). Returns the command thread for the caller to join once it holds
+  // no lock a callback may need; inside a listener callback, where this
+  // thread is one of the recognizer's and must not wait for the command
+  // thread, that thread goes to the wind-down owner (WindDown.h) instead and
+  // nothing is returned. Nothing of the recognizer may be used afterwards.
+  std::thread end();
   // True on the command thread.
   bool onCommandThread() const { return std::this_thread::get_id() == mCmdThreadId; }
 

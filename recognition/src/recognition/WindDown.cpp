@@ -47,13 +47,6 @@ class WindDownOwner {
       if (entry.thread.joinable()) entry.thread.join();
   }
 
-  int pending() {
-    std::lock_guard<std::mutex> lock(mMutex);
-    int n = 0;
-    for (const Entry& entry : mEntries) n += entry.ended->load() ? 0 : 1;
-    return n;
-  }
-
  private:
   struct Entry {
     std::thread thread;
@@ -72,15 +65,10 @@ WindDownOwner& owner() {
   return theOwner;
 }
 
-std::atomic<bool> gOwnerMade{false};
-
 }  // namespace
 
 void windDownInBackground(std::thread thread, EndedFlag ended) {
-  gOwnerMade.store(true);
   owner().adopt(std::move(thread), std::move(ended));
 }
-
-int windDownsPending() { return gOwnerMade.load() ? owner().pending() : 0; }
 
 }  // namespace zr9asr

@@ -31,9 +31,6 @@ using EndedFlag = std::shared_ptr<std::atomic<bool>>;
 // owner. Any thread; never waits for a thread that has not ended.
 void windDownInBackground(std::thread thread, EndedFlag ended);
 
-// The number of handed-over threads not yet joined (tests).
-int windDownsPending();
-
 }  // namespace zr9asr
 
 #endif  // ZR9ASR_RECOGNITION_WINDDOWN_H

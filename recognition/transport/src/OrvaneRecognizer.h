@@ -130,7 +130,7 @@ class OrvaneRecognizer : public Recognizer {
   void clearStopped() { setStoppedSessionId(-1); }
   void cancelProcessingAudio();
   void reset();
-  void shutdown();
+  void shutdown() override;
   // Lets caller audio into the queue again (a start).
   void acceptAudio();
   // Frees the retired instances whose worker thread is idle.

@@ -8,7 +8,6 @@
 #include "ListenerCall.h"
 #include "OrvaneRecognizer.h"
 #include "ShlLog.h"
-#include "WindDown.h"
 
 namespace {
 
@@ -149,23 +148,9 @@ std::thread SpeechRecognizer::endInnerRecognizer() {
   inner->adopt(mConfig, mResponseHandler);
   mConfig = nullptr;
   mResponseHandler = nullptr;
-  std::thread commandThread = inner->releaseCommandThread();
-  if (!inner->commandThreadStarted()) {
-    // Without a command thread nothing would execute a DestroyCmd.
-    inner->shutdown();
-    delete inner;
-    return std::thread();
-  }
-  // Taken before the DestroyCmd, after which the recognizer may be gone.
-  const zr9asr::EndedFlag ended = inner->commandThreadEnded();
-  inner->postCommand(new DestroyCmd());
   TLOG(kTag, "ASR::SpeechRecognizer()::destroy waiting for thread join");
-  // Inside a listener callback this thread is one of the recognizer's: it
-  // must not wait for the command thread, which waits for it.
-  if (zr9asr::insideListenerCall()) {
+  std::thread commandThread = inner->end();
+  if (!commandThread.joinable() && zr9asr::insideListenerCall())
     TLOG(kTag, "ASR::SpeechRecognizer()::destroy inside a callback: the recognizer ends by itself");
-    zr9asr::windDownInBackground(std::move(commandThread), ended);
-    return std::thread();
-  }
   return commandThread;
 }

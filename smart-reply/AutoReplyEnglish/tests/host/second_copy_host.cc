@@ -29,7 +29,7 @@
 #include <string>
 #include <vector>
 
-#include "Lumivex/SmartReplyAPIWrapper.h"
+#include "host_checks.h"
 
 #ifdef HOST_HAS_SCHEMA
 #include <google/protobuf/descriptor.h>
@@ -39,44 +39,15 @@
 
 namespace {
 
-int g_failures = 0;
-
-void check(bool ok, const std::string& what) {
-  if (ok) return;
-  ++g_failures;
-  std::cerr << "FAIL: " << what << "\n";
-}
+using host_checks::Api;
+using host_checks::check;
+using host_checks::CreateFunction;
+using host_checks::DestroyFunction;
+using host_checks::g_failures;
+using host_checks::joined;
+using host_checks::ScratchDir;
 
 typedef std::vector<std::string> Texts;
-
-std::string joined(const Texts& texts) {
-  std::string out;
-  for (const auto& text : texts) out += (out.empty() ? "" : " | ") + text;
-  return "[" + out + "]";
-}
-
-// A fresh directory, removed with everything in it.
-class ScratchDir {
- public:
-  ScratchDir() {
-    char pattern[] = "/tmp/reply-second-copy-XXXXXX";
-    path_ = mkdtemp(pattern) ? pattern : "";
-  }
-  ~ScratchDir() {
-    std::error_code ignored;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-  }
-  ScratchDir(const ScratchDir&) = delete;
-  ScratchDir& operator=(const ScratchDir&) = delete;
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
-
-typedef Lumivex::SmartReplyAPIWrapper Api;
-typedef Api* (*CreateFunction)();
-typedef void (*DestroyFunction)(Api*);
 
 // One loaded copy of the plug-in with one API object whose engine is open on a personal folder of
 // its own. Destroys the object and closes the library on every way out.
@@ -209,7 +180,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   unsetenv("NEROVA_PERSONAL_DB_KEY");
-  ScratchDir work;
+  ScratchDir work("reply-second-copy");
   const std::string firstPersonal = work.path() + "/first/";
   const std::string secondPersonal = work.path() + "/second/";
   const std::string copyFolder = work.path() + "/update";

@@ -40,45 +40,20 @@
 #include <string>
 #include <vector>
 
-#include "Lumivex/SmartReplyAPIWrapper.h"
+#include "host_checks.h"
 
 namespace {
 
+using host_checks::Api;
+using host_checks::check;
+using host_checks::CreateFunction;
+using host_checks::DestroyFunction;
+using host_checks::g_failures;
+using host_checks::joined;
+using host_checks::ScratchDir;
+
 // The pass phrase the plug-in keys personal databases with when the host sets none.
 const char kDefaultPassPhrase[] = "*Qd8Nb3Kz7Wm!p2Vrx#";
-
-int g_failures = 0;
-
-void check(bool ok, const std::string& what) {
-  if (ok) return;
-  ++g_failures;
-  std::cerr << "FAIL: " << what << "\n";
-}
-
-std::string joined(const std::vector<std::string>& texts) {
-  std::string out;
-  for (const auto& text : texts) out += (out.empty() ? "" : " | ") + text;
-  return "[" + out + "]";
-}
-
-// A fresh directory, removed with everything in it.
-class ScratchDir {
- public:
-  ScratchDir() {
-    char pattern[] = "/tmp/reply-sqlite-host-XXXXXX";
-    path_ = mkdtemp(pattern) ? pattern : "";
-  }
-  ~ScratchDir() {
-    std::error_code ignored;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-  }
-  ScratchDir(const ScratchDir&) = delete;
-  ScratchDir& operator=(const ScratchDir&) = delete;
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
 
 // A library loaded with dlopen; closed on every way out.
 class Library {
@@ -281,7 +256,7 @@ void checkPersonalFile(const HostSqlite& sqlite, const std::string& path,
   }
 
   if (shell.empty()) return;
-  ScratchDir scratch;
+  ScratchDir scratch("reply-sqlite-host");
   const std::string commands = scratch.path() + "/commands.sql";
   {
     std::ofstream out(commands);
@@ -328,10 +303,6 @@ bool parse(int argc, char** argv, Options* options) {
   return argc % 2 == 1 && options->scope != -1;
 }
 
-typedef Lumivex::SmartReplyAPIWrapper Api;
-typedef Api* (*CreateFunction)();
-typedef void (*DestroyFunction)(Api*);
-
 std::vector<std::string> suggestions(const Api& api, const std::string& sender,
                                      const std::string& message) {
   std::vector<std::string> replies;
@@ -350,7 +321,7 @@ int main(int argc, char** argv) {
   }
   // The plug-in's default pass phrase, whatever the environment says.
   unsetenv("NEROVA_PERSONAL_DB_KEY");
-  ScratchDir work;
+  ScratchDir work("reply-sqlite-host");
   const std::string personalDir = work.path() + "/personal/";
   ::mkdir(personalDir.c_str(), 0700);
 
