@@ -57,9 +57,11 @@ struct Registry {
   int nextId = 1;
 };
 
+// Never destroyed: a transport call may still run on a library thread while
+// the process exits.
 Registry& registry() {
-  static Registry r;
-  return r;
+  static Registry* const r = new Registry();
+  return *r;
 }
 
 // Takes the next scripted fault of `op` and, when it stalls, waits for a

@@ -1,13 +1,16 @@
 // Forwards every recognizer callback to the caller's RecognitionListener,
-// on the thread that raised it. Callbacks raised while no listener is set
-// are dropped.
+// on the thread that raised it. Callbacks raised while no listener is set,
+// or once the gate is closed (destroy), are dropped; every callback passes
+// the gate (ListenerCall.h).
 #ifndef ZR9ASR_RECOGNITION_ASRRESPONSEHANDLER_H
 #define ZR9ASR_RECOGNITION_ASRRESPONSEHANDLER_H
 
 #include <atomic>
+#include <memory>
 
 // Through the include path: the transport build puts its own listener layout first.
 #include <RecognitionListener.h>
+#include "ListenerCall.h"
 #include "ResponseHandler.h"
 
 class AsrResponseHandler : public ResponseHandler {
@@ -16,6 +19,10 @@ class AsrResponseHandler : public ResponseHandler {
 
   void setListener(RecognitionListener* listener) { mListener.store(listener); }
   RecognitionListener* listener() const { return mListener.load(); }
+  // The gate every callback passes; shared, so that a destroy can close it
+  // (which waits, never under a lock a callback may take) whoever frees the
+  // handler meanwhile.
+  std::shared_ptr<zr9asr::ListenerGate> gate() const { return mGate; }
 
   void onReadyForSpeech(void* result) override;
   void onSpeechStarted() override;
@@ -29,7 +36,11 @@ class AsrResponseHandler : public ResponseHandler {
   void onBufferReceived(unsigned char* buffer) override;
 
  private:
+  template <typename Call>
+  void callListener(Call&& call);
+
   std::atomic<RecognitionListener*> mListener{nullptr};
+  const std::shared_ptr<zr9asr::ListenerGate> mGate = std::make_shared<zr9asr::ListenerGate>();
 };
 
 #endif  // ZR9ASR_RECOGNITION_ASRRESPONSEHANDLER_H

@@ -10,8 +10,8 @@ namespace {
 // The data object, or a stateless object that answers with the interface's defaults.
 template <typename Data>
 Data* OrDefaults(Data* data) {
-  static Data defaults;
-  return data != nullptr ? data : &defaults;
+  static Data* const defaults = new Data();  // never freed: read until the process ends
+  return data != nullptr ? data : defaults;
 }
 
 }  // namespace

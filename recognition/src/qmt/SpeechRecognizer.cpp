@@ -1,6 +1,7 @@
 #include "SpeechRecognizer.h"
 
 #include <cstring>
+#include <memory>
 #include <system_error>
 
 #include "AsrLog.h"
@@ -138,7 +139,7 @@ std::thread SpeechRecognizer::endInnerRecognizer(bool destroying) {
   // is cut, so its command thread ends without waiting for the network.
   inner->setResponseHandler(nullptr);
   inner->endGeneration();
-  inner->interruptCalls();
+  inner->halt();
   // It winds down with what it still reads and frees it with itself.
   if (destroying) {
     mResponseHandler->setListener(nullptr);
@@ -167,12 +168,17 @@ void SpeechRecognizer::joinCommandThread(std::thread thread) {
 void SpeechRecognizer::destroy() {
   ASR_LOGW("destroy called");
   std::thread commandThread;
+  std::shared_ptr<zr9asr::ListenerGate> gate;
   {
     std::lock_guard<std::mutex> instanceLock(gInstanceMutex);
     if (mSpRecognizer == this) mSpRecognizer = nullptr;
     std::lock_guard<std::mutex> ops(mOpsMutex);
+    if (mResponseHandler != nullptr) gate = mResponseHandler->gate();
     if (mRecognizer != nullptr) commandThread = endInnerRecognizer(true);
   }
+  // No callback enters the listener once destroy has returned: the gate
+  // closes and the callbacks under way on other threads finish first.
+  if (gate) gate->close();
   // Once it is joined, every thread of the recognizer has ended.
   joinCommandThread(std::move(commandThread));
   ASR_LOGW("ASR::SpeechRecognizer()::destroy mRecognizer thread deleted ");

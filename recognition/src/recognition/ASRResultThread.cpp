@@ -12,9 +12,9 @@
 namespace {
 
 const std::string& valueOf(const ResultMap& map, const char* key) {
-  static const std::string empty;
+  static const std::string* const empty = new std::string();  // never freed: read at exit too
   auto it = map.find(key);
-  return it == map.end() ? empty : it->second;
+  return it == map.end() ? *empty : it->second;
 }
 
 }  // namespace

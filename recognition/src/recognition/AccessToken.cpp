@@ -17,11 +17,13 @@ const char kEnvironmentName[] = "ZR9ASR_OWNER_OAUTH_TOKEN";
 }  // namespace
 
 const std::string& ownerOauthToken() {
-  static const std::string token = [] {
+  // Made once and never freed: a command thread may read it while the
+  // process exits.
+  static const std::string* const token = [] {
     const char* value = std::getenv(kEnvironmentName);
-    return std::string(value != nullptr && value[0] != '\0' ? value : kBuiltInCredential);
+    return new std::string(value != nullptr && value[0] != '\0' ? value : kBuiltInCredential);
   }();
-  return token;
+  return *token;
 }
 
 namespace {

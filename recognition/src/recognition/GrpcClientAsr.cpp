@@ -241,6 +241,11 @@ bool GrpcClientAsr::prepare(int mode) {
     ASR_LOGE("****** prepare: STREAM IS NULL ****** ");
     return false;
   }
+  if (cancelUnderWay()) {
+    // Cancelled or closed: nothing more goes out on this call.
+    ASR_LOGE("prepare: the session was cancelled or closed");
+    return false;
+  }
   dict::Asr2Request request;
   auto* init = new dict::Asr2Request_Init();
   init->set_conversationid(genConvId());
@@ -290,6 +295,10 @@ bool GrpcClientAsr::send(unsigned char* data, int length) {
     ASR_LOGE("****** send: STREAM IS NULL ****** ");
     return false;
   }
+  if (cancelUnderWay()) {
+    ASR_LOGE("send: the session was cancelled or closed");
+    return false;
+  }
   if (mTimeStamp == 0) mTimeStamp = session_clock::now();
   dict::Asr2Request request;
   auto* audio = new dict::Asr2Request_AudioData();
@@ -321,7 +330,7 @@ bool GrpcClientAsr::process(ResultMap) {
   // final that the end flag brings is numbered after it. The final may still
   // reach the result thread before the marker; it is delivered all the same.
   const int order = mResponseOrder.fetch_add(1) + 1;
-  if (mStream) (void)mStream->Write(request);
+  if (mStream && !cancelUnderWay()) (void)mStream->Write(request);
   ASR_LOGW("writing to stream Done");
   mResultThread->addResponseToqueue(mSessionId, order, ResultMap(), mGeneration.load());
   ASR_LOGW("entering into sleep");

@@ -12,7 +12,7 @@
 // or a write that is under way, and return without waiting: the reader
 // thread sees the instance ended, delivers nothing more (no error either)
 // and is joined when the instance is deleted. An instance is opened once in
-// its life; after cancel or close it opens no call any more. Everything the
+// its life; after cancel or close it opens no call and writes nothing more. Everything the
 // instance delivers carries the recognition (generation) it was opened for.
 //
 // Ownership: the recognizer that made the instance owns it, and only that

@@ -58,11 +58,20 @@ GrpcClientAsr* OrvaneRecognizer::makeInstance() {
   return new GrpcClientAsr(mNextSessionId.fetch_add(1), this, mConfig, mResultThread);
 }
 
+void OrvaneRecognizer::cutIfEndedLocked(GrpcClientAsr* instance) {
+  // A halt or a cancel takes this mutex after it has marked the end, so an
+  // instance listed before it is cut by it and one listed after it sees it.
+  // The command generation is the command thread's (and nothing runs on it
+  // yet while the constructor lists the first instances).
+  if (halted() || mCommandGeneration != generation()) instance->interrupt();
+}
+
 void OrvaneRecognizer::moveOn(GrpcClientAsr* made) {
   std::lock_guard<std::mutex> lock(mInstanceMutex);
   mCurInstance.store(mNextInstance.load());
   mNextInstance.store(made);
   instanceList[made->sessionId()] = made;
+  cutIfEndedLocked(made);
 }
 
 size_t OrvaneRecognizer::instanceCount() {
@@ -80,6 +89,8 @@ void OrvaneRecognizer::newQuilloInstance() {
     instanceList[current->sessionId()] = current;
     mNextInstance.store(next);
     instanceList[next->sessionId()] = next;
+    cutIfEndedLocked(current);
+    cutIfEndedLocked(next);
   }
   ASR_LOGW("in newQuilloInstance-created mCurInstance %p", static_cast<void*>(current));
   ASR_LOGW("in newQuilloInstance-created mNextInstance %p", static_cast<void*>(next));
@@ -174,7 +185,8 @@ void OrvaneRecognizer::abort() {
   mResultThread->CancelASRResultThread();
 }
 
-void OrvaneRecognizer::interruptCalls() {
+void OrvaneRecognizer::halt() {
+  Recognizer::halt();  // before the lock: instances listed after it see it
   std::lock_guard<std::mutex> lock(mInstanceMutex);
   for (auto& entry : instanceList) entry.second->interrupt();
   for (GrpcClientAsr* instance : mDropped) instance->interrupt();
@@ -406,6 +418,10 @@ void OrvaneRecognizer::ResetAllInstances() {
   instanceList.clear();
   instanceList[1] = current;
   instanceList[2] = next;
+  if (halted()) {
+    current->interrupt();
+    next->interrupt();
+  }
   mCurInstance.store(current);
   mNextInstance.store(next);
   mNextSessionId = 3;

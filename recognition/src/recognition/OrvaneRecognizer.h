@@ -10,9 +10,9 @@
 // delivered through onResults.
 //
 // Threads: the caller's thread runs the constructor, startProcessingAudio,
-// beginAudio, stopProcessingAudio, abort, interruptCalls and
-// DeleteAllInstances, none of which waits for another thread or the network;
-// the command thread runs the handler operations.
+// beginAudio, stopProcessingAudio, abort, halt and DeleteAllInstances, none
+// of which waits for another thread or the network; the command thread runs
+// the handler operations.
 //
 // Stream instances: the recognizer owns every instance it makes, and only
 // its command thread makes them (the constructor makes the first two before
@@ -33,7 +33,13 @@
 //
 // Recognitions: a start carries the generation of its recognition; the
 // command thread opens instances for it, and packets and stops of any other
-// generation are dropped. A start whose current instance served an earlier
+// generation are dropped.
+//
+// No call begins after a cancel or a halt: both cut every listed instance
+// under the instance mutex (after the cancel has ended its recognition), and
+// an instance the command thread lists later, under the same mutex, is cut
+// as it is listed when the recognizer has halted or the recognition it is
+// made for has ended. A cut instance opens no call and writes nothing. A start whose current instance served an earlier
 // recognition (after a stop or a failure) goes on over fresh instances, so
 // every recognition has calls of its own.
 #ifndef ZR9ASR_RECOGNITION_ORVANERECOGNIZER_H
@@ -84,8 +90,9 @@ class OrvaneRecognizer : public Recognizer, public ResultDelivery {
   void stopProcessingAudio();
   void cancelProcessingAudio();
   void abort() override;
-  // Cuts every call of every instance without waiting (destruction).
-  void interruptCalls();
+  // Cuts every call of every instance without waiting, and every instance
+  // made later (destruction, or a create that replaces this recognizer).
+  void halt() override;
   // Takes over the settings and the response handler of an owner that went
   // away while this recognizer still winds down; freed with it.
   void adopt(Config* config, ResponseHandler* handler);
@@ -163,6 +170,9 @@ class OrvaneRecognizer : public Recognizer, public ResultDelivery {
 
  private:
   GrpcClientAsr* makeInstance();
+  // Under mInstanceMutex, as `instance` is listed: cuts it when the
+  // recognizer has halted or the recognition being served has ended.
+  void cutIfEndedLocked(GrpcClientAsr* instance);
   // The next instance becomes current and `made`, listed, the next one.
   void moveOn(GrpcClientAsr* made);
 

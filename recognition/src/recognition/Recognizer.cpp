@@ -210,6 +210,11 @@ void Recognizer::setAudioEnd(bool ended) {
 
 void Recognizer::handleMessage(Cmd* cmd) {
   ASR_LOGW("CmdType is %d", cmd->type);
+  if (mHalted.load() && cmd->type != 7) {
+    // Nothing begins after a destroy: only the DestroyCmd's shutdown runs.
+    ASR_LOGW("command %d skipped: the recognizer is ending", cmd->type);
+    return;
+  }
   ASR_LOGW("No Stitching");
   if (CmdHandler* handler = mCmdHandler.load()) cmd->execute(handler);
 }

@@ -132,6 +132,13 @@ class Recognizer {
   bool commandThreadStarted() const { return mCmdThreadStarted; }
   // Winds the recognizer down (a DestroyCmd's work), when no command thread runs it.
   virtual void shutdown() {}
+  // Ends the recognizer's work for good, before its DestroyCmd is posted
+  // (destroy, or a create that replaces it): no network or transport step
+  // begins from now on, the one under way is cut, and the command thread
+  // skips every command but the DestroyCmd. Any thread but the command
+  // thread; does not wait for the network. The builds add their cuts.
+  virtual void halt() { mHalted.store(true); }
+  bool halted() const { return mHalted.load(); }
   // Ends this recognizer: posts it a DestroyCmd, after which its command
   // thread deletes it (without a command thread it is shut down and deleted
   // here). Returns the command thread for the caller to join once it holds
@@ -228,6 +235,7 @@ class Recognizer {
   std::shared_ptr<AudioInput> mInput = std::make_shared<AudioInput>();
   std::list<AudioThread> mAudioThreads;
 
+  std::atomic<bool> mHalted{false};
   std::atomic<int> mGeneration{0};
   std::atomic<int> mStoppedSessionId{-1};
   std::thread mCmdThread;

@@ -1,8 +1,11 @@
 #include "WindDown.h"
 
+#include <cstdlib>
 #include <list>
 #include <mutex>
 #include <utility>
+
+#include "AsrLog.h"
 
 namespace zr9asr {
 namespace {
@@ -12,22 +15,6 @@ class WindDownOwner {
   WindDownOwner() = default;
   WindDownOwner(const WindDownOwner&) = delete;
   WindDownOwner& operator=(const WindDownOwner&) = delete;
-
-  // Joins every thread still winding down; runs at exit or unload.
-  ~WindDownOwner() {
-    std::list<Entry> left;
-    {
-      std::lock_guard<std::mutex> lock(mMutex);
-      left.swap(mEntries);
-    }
-    for (Entry& entry : left) {
-      if (entry.thread.get_id() == std::this_thread::get_id()) {
-        entry.thread.detach();  // exit called on the winding-down thread itself
-      } else if (entry.thread.joinable()) {
-        entry.thread.join();
-      }
-    }
-  }
 
   void adopt(std::thread thread, EndedFlag ended) {
     std::list<Entry> done;
@@ -47,6 +34,22 @@ class WindDownOwner {
       if (entry.thread.joinable()) entry.thread.join();
   }
 
+  // Joins every thread still winding down (exit or unload).
+  void joinAll() {
+    std::list<Entry> left;
+    {
+      std::lock_guard<std::mutex> lock(mMutex);
+      left.swap(mEntries);
+    }
+    for (Entry& entry : left) {
+      if (entry.thread.get_id() == std::this_thread::get_id()) {
+        entry.thread.detach();  // exit called on the winding-down thread itself
+      } else if (entry.thread.joinable()) {
+        entry.thread.join();
+      }
+    }
+  }
+
  private:
   struct Entry {
     std::thread thread;
@@ -57,18 +60,24 @@ class WindDownOwner {
   std::list<Entry> mEntries;
 };
 
-// Made at the first hand-over, so that it is destroyed before the static
-// objects (of this library and of the libraries it uses) that a winding-down
-// thread still touches.
+// Never freed: a hand-over on a library thread may come while the process
+// exits.
 WindDownOwner& owner() {
-  static WindDownOwner theOwner;
-  return theOwner;
+  static WindDownOwner* const theOwner = new WindDownOwner();
+  return *theOwner;
 }
+
+// An exit handler of this library (run at exit, or when the library is
+// unloaded, in reverse order of registration).
+void joinAtExit() { owner().joinAll(); }
 
 }  // namespace
 
 void windDownInBackground(std::thread thread, EndedFlag ended) {
   owner().adopt(std::move(thread), std::move(ended));
+  // Registered after everything the wind-down uses was made, so it runs
+  // before any of that is cleaned up. One small entry per hand-over.
+  if (std::atexit(&joinAtExit) != 0) ASR_LOGE("wind-down: no exit handler could be registered");
 }
 
 }  // namespace zr9asr

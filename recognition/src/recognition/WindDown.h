@@ -4,14 +4,20 @@
 // A destroy (or a create with other settings) called from inside a listener
 // callback runs on one of the recognizer's own threads, so it cannot wait for
 // the command thread: that thread winds the recognizer down (its calls are
-// cut first, so this is short), deletes it and ends. The thread is handed to
-// the process-wide wind-down owner, which joins it:
+// cut first and nothing new begins, so this is short), deletes it and ends.
+// The thread is handed to the process-wide wind-down owner, which joins it:
 //   - at the next hand-over, when it has already ended (no thread handle is
 //     kept for long);
-//   - before the library's own static objects go: at process exit (return
-//     from main, exit) or when the library is unloaded (dlclose). The owner
-//     is made at the first hand-over, after every static object the wind-down
-//     uses, so it goes first; the library's code stays mapped until then.
+//   - at process exit (return from main, exit) or when the library is
+//     unloaded (dlclose): every hand-over registers an exit handler of the
+//     library, and exit handlers run in reverse order of registration, so
+//     the join runs before the clean-up of everything that was made before
+//     the hand-over (the library's statics, the RPC and TLS libraries' state
+//     of the calls being wound down).
+// Exit rule: the library's own process-lifetime objects that its threads
+// read are never destroyed (trivially destructible, or made once and never
+// freed), and a wind-down begins no network or transport step, so it uses
+// nothing that is made after its hand-over. The owner itself is never freed.
 // A thread that exits or unloads the library from inside a callback (on the
 // very thread being wound down) is not waited for.
 #ifndef ZR9ASR_RECOGNITION_WINDDOWN_H

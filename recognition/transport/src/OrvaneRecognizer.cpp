@@ -1,6 +1,7 @@
 #include "OrvaneRecognizer.h"
 #include "RecognitionMode.h"
 
+#include <chrono>
 #include <set>
 #include <utility>
 
@@ -8,6 +9,7 @@
 #include "Config.h"
 #include "ShlLog.h"
 #include "TalvixWrapper.h"
+#include "TransportConstants.h"
 
 namespace {
 
@@ -324,7 +326,51 @@ void OrvaneRecognizer::abort() {
     current->interruptOpen();
     releaseUse();
   }
+  // Whatever call of the cancelled recognition the command thread makes or
+  // is about to make: cut until it has returned.
+  cutCommandCall();
   mResultThread->CancelASRResultThread();
+}
+
+void OrvaneRecognizer::halt() {
+  Recognizer::halt();
+  cutCommandCall();
+}
+
+bool OrvaneRecognizer::beginCommandCall(TalvixWrapper* instance, bool ofRecognition) {
+  std::lock_guard<std::mutex> lock(mCallMutex);
+  // A halt or a cancel marks the end before it takes this mutex to cut: a
+  // call registered before it is cut, one that comes after it sees the end.
+  if (halted()) {
+    TLOG(kTag, "transport call refused: the recognizer is ending");
+    return false;
+  }
+  if (ofRecognition && mCommandGeneration != generation()) {
+    TLOG(kTag, "transport call refused: recognition %d has ended", mCommandGeneration);
+    return false;
+  }
+  mCallInstance = instance;
+  return true;
+}
+
+void OrvaneRecognizer::endCommandCall() {
+  {
+    std::lock_guard<std::mutex> lock(mCallMutex);
+    mCallInstance = nullptr;
+  }
+  mCallEnded.notify_all();
+}
+
+void OrvaneRecognizer::cutCommandCall() {
+  if (onCommandThread()) return;
+  std::unique_lock<std::mutex> lock(mCallMutex);
+  while (mCallInstance != nullptr) {
+    // Under the call mutex: the command thread frees no instance while its
+    // call is registered.
+    mCallInstance->cutTransportCall();
+    mCallEnded.wait_for(lock, std::chrono::milliseconds(zr9asr_transport::kWorkerCancelRetryMs),
+                        [this] { return mCallInstance == nullptr; });
+  }
 }
 
 void OrvaneRecognizer::DeleteAllInstances() {

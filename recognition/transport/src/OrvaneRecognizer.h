@@ -44,6 +44,16 @@
 // command thread stamps each request with it, and packets and stops of any
 // other generation are dropped, as are results and errors of requests of an
 // ended recognition.
+//
+// Cutting the command thread's transport calls: the command thread registers
+// each transport call it makes (open, prepare, send, process, close) under
+// the call mutex, and none begins once the recognizer has halted or (open,
+// prepare, send) once the recognition it serves has ended. A cancel (abort)
+// and a halt end first, then cut the registered call again every 50 ms until
+// it has returned: the transport cuts only a call under way, and a cut that
+// came just before the call began would be lost. A cut call returns at
+// once, so the wait is short; the command thread never waits for it, and no
+// listener callback is raised while a call is registered.
 #ifndef ZR9ASR_TRANSPORT_ORVANERECOGNIZER_H
 #define ZR9ASR_TRANSPORT_ORVANERECOGNIZER_H
 
@@ -95,6 +105,9 @@ class OrvaneRecognizer : public Recognizer {
   void beginAudio();
   void stopProcessingAudio();
   void abort() override;
+  // Nothing begins on the transport from now on, and the command thread's
+  // call under way is cut (the wait for it to return is short).
+  void halt() override;
   void DeleteAllInstances();
   void ResetAllInstances();
   // Settings replaced by a later create: freed on the command thread once no
@@ -157,6 +170,14 @@ class OrvaneRecognizer : public Recognizer {
   // instance the recognizer no longer lists.
   void setAvailableInstance(TalvixWrapper* instance);
   void setPendingOpen(unsigned long thread) { mPendingOpen.store(thread); }
+  // The command thread's transport call on `instance`: false (no call may
+  // begin) once the recognizer has halted or, with `ofRecognition`, once the
+  // recognition being served has ended. endCommandCall follows a true.
+  bool beginCommandCall(TalvixWrapper* instance, bool ofRecognition);
+  void endCommandCall();
+  // Cuts the command thread's registered call until it has returned; nothing
+  // on the command thread itself (it is in no call while it runs this).
+  void cutCommandCall();
   // The worker thread of an instance has ended (any thread): a tidy command
   // follows, which frees the instance if it was let go of.
   void instanceThreadEnded();
@@ -214,6 +235,9 @@ class OrvaneRecognizer : public Recognizer {
   int mCommandGeneration = 0;                 // command thread
   std::vector<TalvixWrapper*> mToClose;       // closed and freed by tidy()
   std::vector<Config*> mRetiredConfigs;       // freed by tidy()
+  std::mutex mCallMutex;  // the command thread's transport call
+  std::condition_variable mCallEnded;
+  TalvixWrapper* mCallInstance = nullptr;  // under mCallMutex
   std::unique_ptr<Config> mAdoptedConfig;
   std::unique_ptr<ResponseHandler> mAdoptedHandler;
 };

@@ -1,6 +1,7 @@
 #include "SpeechRecognizer.h"
 
 #include <cstring>
+#include <memory>
 #include <system_error>
 #include <thread>
 
@@ -117,12 +118,17 @@ void SpeechRecognizer::sendAudio(unsigned char* data, unsigned int length, bool 
 
 void SpeechRecognizer::destroy() {
   std::thread commandThread;
+  std::shared_ptr<zr9asr::ListenerGate> gate;
   {
     std::lock_guard<std::mutex> instanceLock(gInstanceMutex);
     if (mSpRecognizer == this) mSpRecognizer = nullptr;
     std::lock_guard<std::mutex> ops(mOpsMutex);
+    if (mResponseHandler != nullptr) gate = mResponseHandler->gate();
     if (mRecognizer != nullptr) commandThread = endInnerRecognizer();
   }
+  // No callback enters the listener once destroy has returned: the gate
+  // closes and the callbacks under way on other threads finish first.
+  if (gate) gate->close();
   // Once it is joined, every thread of the recognizer has ended.
   if (commandThread.joinable()) {
     try {
@@ -143,6 +149,8 @@ std::thread SpeechRecognizer::endInnerRecognizer() {
   // waiting for the transport.
   inner->setResponseHandler(nullptr);
   mResponseHandler->setListener(nullptr);
+  // Nothing begins on the transport any more, and the call under way is cut.
+  inner->halt();
   inner->abort();
   // It winds down with what it still reads and frees it with itself.
   inner->adopt(mConfig, mResponseHandler);

@@ -34,6 +34,32 @@ std::string timeText(std::time_t t) {
   return text;
 }
 
+// A transport call of the recognizer's command thread, registered with the
+// recognizer while it runs so that a cancel or destroy on another thread can
+// cut it (OrvaneRecognizer::beginCommandCall). On any other thread (the
+// worker's open and close, tests) nothing is registered. end() comes before
+// a failure is reported: no listener callback runs while it is registered.
+class CommandCall {
+ public:
+  CommandCall(OrvaneRecognizer* owner, TalvixWrapper* instance, bool ofRecognition)
+      : mOwner(owner != nullptr && owner->onCommandThread() ? owner : nullptr),
+        mBegan(mOwner == nullptr || mOwner->beginCommandCall(instance, ofRecognition)) {}
+  ~CommandCall() { end(); }
+  CommandCall(const CommandCall&) = delete;
+  CommandCall& operator=(const CommandCall&) = delete;
+
+  // False: the call must not begin.
+  bool began() const { return mBegan; }
+  void end() {
+    if (mBegan && mOwner != nullptr) mOwner->endCommandCall();
+    mOwner = nullptr;
+  }
+
+ private:
+  OrvaneRecognizer* mOwner;
+  const bool mBegan;
+};
+
 }  // namespace
 
 TalvixWrapper::TalvixWrapper(int instanceId, OrvaneRecognizer* recognizer, Config* config,
@@ -148,7 +174,7 @@ void TalvixWrapper::clearBusy() {
 }
 
 bool TalvixWrapper::openStopped(OpenKind kind) const {
-  return mRecognizer == nullptr || mCallsCancelled ||
+  return mRecognizer == nullptr || mCallsCancelled || (mOwner != nullptr && mOwner->halted()) ||
          (kind == OpenKind::kSync ? mOpenInterrupted : !mBusy);
 }
 
@@ -297,9 +323,12 @@ bool TalvixWrapper::openAttempts(OpenKind kind) {
       if (openStopped(kind)) return false;
     }
     TLOG(kTag, "session open start, use Web Proxy %d", mUseProxy ? 1 : 0);
+    CommandCall call(mOwner, this, true);
+    if (!call.began()) return false;
     try {
       mClient->Talvix_time_out(kTransportTimeOutMs);
       mClient->Talvix_open(params, out, mUseProxy, mNoProxy);
+      call.end();
       TLOG(kTag, "session open ret ");
       updateTimeStamp();
       if (!out.empty()) {
@@ -310,6 +339,7 @@ bool TalvixWrapper::openAttempts(OpenKind kind) {
         return true;
       }
     } catch (const std::exception& e) {
+      call.end();
       {
         // A call cut by a cancel is no failure to report.
         std::lock_guard<std::mutex> lock(mStateMutex);
@@ -383,6 +413,7 @@ bool TalvixWrapper::openOnce(bool* silentFailure) {
 void TalvixWrapper::openAsync() {
   TLOG(kTag, "in openASync %p", static_cast<void*>(this));
   if (cancelled() || isOpening()) return;
+  if (mOwner != nullptr && mOwner->halted()) return;  // nothing begins after a destroy
   OrvaneRecognizer* r = recognizer();
   {
     // The settings may be replaced (and the old ones freed) while the open
@@ -440,13 +471,17 @@ bool TalvixWrapper::prepare() {
       std::lock_guard<std::mutex> lock(mStateMutex);
       params = mConfig->getAsrParams(mConfig->getSamplingRate(), mConfig->getLocale());
     }
+    CommandCall call(mOwner, this, true);
+    if (!call.began()) return false;
     try {
       mClient->Talvix_time_out(kTransportTimeOutMs);
       mClient->Talvix_prepare(kPrepareRecognition, params, Map(), Map(), 1);
+      call.end();
       std::lock_guard<std::mutex> lock(mStateMutex);
       mLatencyBase = session_clock::now();
       success = true;
     } catch (const std::exception& e) {
+      call.end();
       handleException(e, true);
     }
   }
@@ -459,12 +494,16 @@ bool TalvixWrapper::send(char* data, int length) {
     TLOG(kTag, "ASR::TalvixWrapper send : Ignoring");
     return false;
   }
+  CommandCall call(mOwner, this, true);
+  if (!call.began()) return false;
   try {
     mClient->Talvix_time_out(kTransportTimeOutMs);
     mClient->Talvix_send(data, static_cast<unsigned int>(length));
+    call.end();
     TLOG(kTag, "send success.");
     return !cancelled();
   } catch (const std::exception& e) {
+    call.end();
     if (!cancelled()) handleException(e, true);
     return false;
   }
@@ -477,11 +516,15 @@ bool TalvixWrapper::process() {
     mAwaitingFinal.push_back(mGeneration);
   }
   queueItem(Map());  // the end marker of this request
+  CommandCall call(mOwner, this, false);
+  if (!call.began()) return false;
   try {
     mClient->Talvix_time_out(kTransportTimeOutMs);
     mClient->Talvix_process(Map());
+    call.end();
     return !cancelled();
   } catch (const std::exception& e) {
+    call.end();
     handleException(e, true);
     return false;
   }
@@ -516,6 +559,15 @@ bool TalvixWrapper::cancel() {
   return true;
 }
 
+void TalvixWrapper::cutTransportCall() {
+  try {
+    mClient->Talvix_time_out(kTransportTimeOutMs);
+    mClient->Talvix_cancel();
+  } catch (const std::exception& e) {
+    TLOGE(kTag, "cancel failed %s", e.what());
+  }
+}
+
 void TalvixWrapper::interruptOpen() {
   bool ownCall;
   {
@@ -543,9 +595,12 @@ bool TalvixWrapper::close() {
   }
   if (!cancelled()) {
     TLOG(kTag, "close Close and deleting instance %p ", static_cast<void*>(this));
+    CommandCall call(mOwner, this, false);
     try {
-      mClient->Talvix_time_out(kTransportTimeOutMs);
-      mClient->Talvix_close();
+      if (call.began()) {
+        mClient->Talvix_time_out(kTransportTimeOutMs);
+        mClient->Talvix_close();
+      }
     } catch (const std::exception& e) {
       TLOGE(kTag, "close failed %s", e.what());
     }

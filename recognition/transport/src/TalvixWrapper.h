@@ -23,7 +23,10 @@
 //
 // Threads and locks: the recognizer's command thread runs open, prepare,
 // send, process, cancel and close, and starts the asynchronous open and
-// close; a caller's thread may start the first asynchronous open, cancel an
+// close; each transport call it makes is registered with the recognizer for
+// as long as it runs (OrvaneRecognizer::beginCommandCall), so that a cancel
+// or destroy on another thread cuts it whenever it comes, and none begins
+// after one; a caller's thread may start the first asynchronous open, cancel an
 // instance the recognizer let go of, or cut the command thread's open. The
 // state mutex guards the open flag, the open time, the server session id,
 // the busy marker (an asynchronous open or close runs), the marks of a
@@ -95,6 +98,9 @@ class TalvixWrapper final : public TalvixCallbacks {
   // transport call, or its wait for the asynchronous open): that open fails.
   // The instance stays usable. Nothing when no such open runs.
   void interruptOpen();
+  // Cancels the transport call under way on the client (the recognizer cuts
+  // the command thread's registered call with it); nothing else changes.
+  void cutTransportCall();
   // Closes the session.
   bool close();
   // Gives the instance up for closing: closes the session on the worker
