@@ -29,12 +29,16 @@
 //
 // Lifetimes: several host threads may call the operations at once; they run
 // one after the other. Every object the library makes has one owner and is
-// freed only once no other thread can reach it. After destroy returns on a
-// host thread, every thread the library started has ended and been joined
-// (the calls are cut first, so the wait is short). After a destroy from
-// inside a callback the recognizer winds down by itself, and the host may
-// return from main, call exit or unload the library at once: the library
-// finishes winding down before its own static objects go.
+// freed only once no other thread can reach it. A cancel or destroy is
+// final: no network or transport step begins after it and the one under way
+// is cut, whenever it comes. Once destroy has returned, on any thread, no
+// callback enters the listener: destroy waits for the callbacks under way on
+// other threads to return (a callback must never wait for a thread that calls
+// destroy). After destroy returns on a host thread, every thread the library
+// started has ended and been joined (the calls are cut first, so the wait is
+// short). After a destroy from inside a callback the recognizer winds down
+// by itself, and the host may return from main, call exit or unload the
+// library at once: the wind-down is joined before anything it uses goes.
 #ifndef ZR9ASR_RECOGNITION_ISPEECHRECOGNIZER_H
 #define ZR9ASR_RECOGNITION_ISPEECHRECOGNIZER_H
 

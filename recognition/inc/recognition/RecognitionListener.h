@@ -10,7 +10,9 @@
 //
 // Callbacks are raised without any lock of the library held: a callback may
 // call any operation of the recognizer (ISpeechRecognizer.h), which returns
-// at once. A callback that blocks holds up only its own thread's work.
+// at once. A callback that blocks holds up only its own thread's work, and a
+// destroy on another thread, which waits for the callbacks under way: no
+// callback enters the listener once destroy() has returned.
 #ifndef ZR9ASR_RECOGNITION_RECOGNITIONLISTENER_H
 #define ZR9ASR_RECOGNITION_RECOGNITIONLISTENER_H
 
