@@ -1,11 +1,16 @@
 #include "WindDown.h"
 
-#include <cstdlib>
+#include <cxxabi.h>
+
 #include <list>
 #include <mutex>
 #include <utility>
 
 #include "AsrLog.h"
+
+// This library's handle for exit handlers: they run at process exit, or
+// when this library is unloaded.
+extern "C" void* __dso_handle;
 
 namespace zr9asr {
 namespace {
@@ -69,15 +74,18 @@ WindDownOwner& owner() {
 
 // An exit handler of this library (run at exit, or when the library is
 // unloaded, in reverse order of registration).
-void joinAtExit() { owner().joinAll(); }
+void joinAtExit(void*) { owner().joinAll(); }
 
 }  // namespace
 
 void windDownInBackground(std::thread thread, EndedFlag ended) {
   owner().adopt(std::move(thread), std::move(ended));
   // Registered after everything the wind-down uses was made, so it runs
-  // before any of that is cleaned up. One small entry per hand-over.
-  if (std::atexit(&joinAtExit) != 0) ASR_LOGE("wind-down: no exit handler could be registered");
+  // before any of that is cleaned up. One small entry per hand-over. Bound
+  // to this library (as its static destructors are), so that an unload runs
+  // it too; plain atexit is not bound to it under the sanitizers.
+  if (abi::__cxa_atexit(&joinAtExit, nullptr, &__dso_handle) != 0)
+    ASR_LOGE("wind-down: no exit handler could be registered");
 }
 
 }  // namespace zr9asr
