@@ -3,6 +3,7 @@
 find_package(Threads REQUIRED)
 find_package(Protobuf REQUIRED)
 find_package(gRPC CONFIG REQUIRED)
+find_package(OpenSSL REQUIRED)  # the TLS library under gRPC: the recognition client sets it up early
 find_package(Boost 1.74 REQUIRED COMPONENTS date_time)
 find_package(GTest REQUIRED)
 if(NEROVA_BENCHMARKS)

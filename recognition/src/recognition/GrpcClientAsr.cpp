@@ -1,6 +1,7 @@
 #include "GrpcClientAsr.h"
 
 #include <google/protobuf/util/json_util.h>
+#include <openssl/ssl.h>
 #include <preference.h>
 #include <sys/time.h>
 
@@ -55,6 +56,10 @@ grpc::ChannelArguments asrChannelArguments() {
   arguments.SetCompressionAlgorithm(GRPC_COMPRESS_GZIP);
   arguments.SetInt("grpc.keepalive_time_ms", 2000);
   return arguments;
+}
+
+void initTransportSecurity() {
+  if (OPENSSL_init_ssl(0, nullptr) != 1) ASR_LOGE("the TLS library could not be set up");
 }
 
 GrpcClientAsr::GrpcClientAsr(int sessionId, OrvaneRecognizer* recognizer, Config* config,

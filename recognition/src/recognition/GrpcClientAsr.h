@@ -51,6 +51,12 @@ uint64_t genReqId();
 // Arguments of every instance's channel: gzip compression and a keep-alive
 // time of 2000 ms.
 grpc::ChannelArguments asrChannelArguments();
+// Sets up the TLS library under the RPC stack, once per process. It cleans up
+// its process-wide state in an exit handler that it registers when first set
+// up: done on the caller's thread before any recognition runs, that handler
+// comes before the exit handler of any wind-down (WindDown.h) and so runs
+// after the wind-down was joined, whatever a wound-down start was doing.
+void initTransportSecurity();
 
 class GrpcClientAsr : public IAsrWrapper {
  public:

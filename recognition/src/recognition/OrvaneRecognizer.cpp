@@ -10,6 +10,7 @@
 
 OrvaneRecognizer::OrvaneRecognizer(Config* config) : Recognizer(config) {
   ASR_LOGW(" : OrvaneRecognizer() %p", static_cast<void*>(config));
+  initTransportSecurity();
   setState(IDLE);
   setAsrMode();
   mCancelled = false;
