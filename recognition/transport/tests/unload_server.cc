@@ -11,7 +11,9 @@
 
 extern "C" __attribute__((visibility("default"))) void unload_server_start() {
   std::vector<talvix_testing::RecognitionTurn> turns;
-  for (const char* utterance : {"one", "two", "three", "four", "five", "six"}) {
+  // A turn for every request the scenarios can make.
+  for (int i = 1; i <= 4 * kScenarioListeners; ++i) {
+    const std::string utterance = "utterance " + std::to_string(i);
     talvix_testing::RecognitionTurn turn;
     turn.final = {{"utterance", utterance}, {"utterancetoken", utterance}, {"itn", "0_to_10"}};
     turns.push_back(turn);
