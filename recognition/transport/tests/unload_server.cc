@@ -10,6 +10,9 @@
 #include "unload_scenario.h"
 
 extern "C" __attribute__((visibility("default"))) void unload_server_start() {
+  // Nothing of an earlier round carries over: faults scripted for calls that
+  // a destroy forestalled, and the record of calls, are forgotten.
+  talvix_testing::Reset();
   std::vector<talvix_testing::RecognitionTurn> turns;
   // A turn for every request the scenarios can make.
   for (int i = 1; i <= 4 * kScenarioListeners; ++i) {
