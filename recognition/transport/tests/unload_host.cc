@@ -77,14 +77,20 @@ int main(int argc, char** argv) {
     if (module == nullptr) return Fail("cannot load the module:", dlerror());
     for (const char* library : kModuleLibraries)
       if (!Mapped(library)) return Fail("not loaded with the module:", library);
-    auto run = reinterpret_cast<int (*)(const char*, ScenarioListener*)>(dlsym(module, "unload_module_run"));
+    auto run = reinterpret_cast<int (*)(const char*, ScenarioListener* const*, int)>(
+        dlsym(module, "unload_module_run"));
     if (run == nullptr) return Fail("module entry missing");
     int result;
     {
-      // The listener outlives the recognizer: it lives until the program
+      // The listeners outlive the recognizers: they live until the program
       // moves on to the next round.
-      ScenarioListener listener(ScenarioDestroyOn(scenario));
-      result = run(scenario.c_str(), &listener);
+      std::vector<std::unique_ptr<ScenarioListener>> listeners;
+      std::vector<ScenarioListener*> handed;
+      for (int i = 0; i < kScenarioListeners; ++i) {
+        listeners.emplace_back(new ScenarioListener(ScenarioDestroyOn(scenario)));
+        handed.push_back(listeners.back().get());
+      }
+      result = run(scenario.c_str(), handed.data(), kScenarioListeners);
       if (result != kScenarioPassed) {
         std::fprintf(stderr, "unload host: scenario %s failed with %d in round %d\n", scenario.c_str(),
                      result, round);

@@ -10,8 +10,13 @@
 #include "unload_scenario.h"
 
 extern "C" __attribute__((visibility("default"))) void unload_server_start() {
+  // Nothing of an earlier round carries over: faults scripted for calls that
+  // a destroy forestalled, and the record of calls, are forgotten.
+  talvix_testing::Reset();
   std::vector<talvix_testing::RecognitionTurn> turns;
-  for (const char* utterance : {"one", "two", "three", "four", "five", "six"}) {
+  // A turn for every request the scenarios can make.
+  for (int i = 1; i <= 4 * kScenarioListeners; ++i) {
+    const std::string utterance = "utterance " + std::to_string(i);
     talvix_testing::RecognitionTurn turn;
     turn.final = {{"utterance", utterance}, {"utterancetoken", utterance}, {"itn", "0_to_10"}};
     turns.push_back(turn);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "child_process.h"
+#include "race_runs.h"
 
 namespace {
 
@@ -48,5 +49,22 @@ INSTANTIATE_TEST_SUITE_P(FromTheHostThread, UnloadTest,
 // before it is unloaded.
 INSTANTIATE_TEST_SUITE_P(FromInsideACallback, UnloadTest,
                          ::testing::Values("destroy-in-beginning-of-speech", "destroy-in-results"), NameOf);
+
+// destroy() from inside a callback as a transport call of the command thread
+// begins, stalled (or fails), for a dozen recognizers, then the unload at
+// once: the unload must not wait for a call the destroy did not cut, and no
+// callback enters a listener after its destroy() returned.
+class UnloadRaceTest : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(UnloadRaceTest, HostUnloadsTheModuleRightAfterDestroyInsideACallback) {
+  ExpectEveryRunEndsCleanly({ZR9ASR_UNLOAD_HOST, ZR9ASR_UNLOAD_SERVER, ZR9ASR_UNLOAD_MODULE, GetParam()});
+}
+
+INSTANTIATE_TEST_SUITE_P(RacesWithACallOfTheCommandThread, UnloadRaceTest,
+                         ::testing::Values("destroy-in-beginning-of-speech-as-open-stalls",
+                                           "destroy-in-beginning-of-speech-as-prepare-stalls",
+                                           "destroy-in-beginning-of-speech-as-send-stalls",
+                                           "destroy-in-error-of-a-failed-prepare"),
+                         NameOf);
 
 }  // namespace
