@@ -18,7 +18,7 @@
 // Races of a destroy from inside a callback with a transport call of the
 // command thread. Each makes one recognizer after another (one per listener
 // the host hands in), destroying each from inside the callback at a moment
-// near the one the race turns on; the stalls are never released:
+// near the one the race turns on; the module never releases a stall:
 //   destroy-in-beginning-of-speech-as-open-stalls     the start's own open
 //                                (the asynchronous open of the session
 //                                failed) begins, stalled
@@ -34,8 +34,8 @@
 // callback spins before it destroys, a negative one how long the host waits
 // after the start before it feeds the speech. After each recognizer the
 // offset moves towards the moment the race turns on: later when the destroy
-// came before the call (before onBeginningOfSpeech), earlier when it came
-// after.
+// came before the call (in the error race: before onBeginningOfSpeech),
+// earlier when it came after.
 #include <algorithm>
 #include <chrono>
 #include <cmath>

@@ -150,7 +150,7 @@ class ScenarioListener : public RecognitionListener {
 
 // Listeners a host program hands the module: one per recognizer that the
 // scenario makes, each living as long as the host's round.
-constexpr int kScenarioListeners = 12;
+constexpr int kScenarioListeners = 24;
 
 // Results of unload_module_run.
 enum ScenarioResult {

@@ -51,7 +51,7 @@ INSTANTIATE_TEST_SUITE_P(FromInsideACallback, UnloadTest,
                          ::testing::Values("destroy-in-beginning-of-speech", "destroy-in-results"), NameOf);
 
 // destroy() from inside a callback as a transport call of the command thread
-// begins, stalled (or fails), for a dozen recognizers, then the unload at
+// begins, stalled (or fails), for two dozen recognizers, then the unload at
 // once: the unload must not wait for a call the destroy did not cut, and no
 // callback enters a listener after its destroy() returned.
 class UnloadRaceTest : public ::testing::TestWithParam<const char*> {};
