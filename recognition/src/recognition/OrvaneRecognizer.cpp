@@ -419,10 +419,6 @@ void OrvaneRecognizer::ResetAllInstances() {
   instanceList.clear();
   instanceList[1] = current;
   instanceList[2] = next;
-  if (halted()) {
-    current->interrupt();
-    next->interrupt();
-  }
   mCurInstance.store(current);
   mNextInstance.store(next);
   mNextSessionId = 3;

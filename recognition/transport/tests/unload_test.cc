@@ -6,7 +6,6 @@
 
 #include <string>
 
-#include "child_process.h"
 #include "race_runs.h"
 
 namespace {
@@ -23,20 +22,8 @@ std::string NameOf(const ::testing::TestParamInfo<const char*>& info) {
 }
 
 TEST_P(UnloadTest, HostUnloadsTheModuleRightAfterDestroyAndLivesOn) {
-  const std::string scenario = GetParam();
-  int failed = 0;
-  for (int run = 1; run <= kRuns; ++run) {
-    // Leak checking stays off in the host: the platform stand-ins unloaded
-    // with the module keep process-lifetime state that the unload makes
-    // unreachable (the in-process tests check the library's leaks).
-    ChildOptions options;
-    options.detectLeaks = false;
-    const ChildResult r = RunChild(
-        {ZR9ASR_UNLOAD_HOST, ZR9ASR_UNLOAD_SERVER, ZR9ASR_UNLOAD_MODULE, scenario}, options);
-    if (r.ExitedCleanly()) continue;
-    if (++failed == 1) ADD_FAILURE() << "run " << run << ": " << r.Describe();
-  }
-  EXPECT_EQ(failed, 0) << failed << " of " << kRuns << " runs failed";
+  ExpectEveryRunEndsCleanly({ZR9ASR_UNLOAD_HOST, ZR9ASR_UNLOAD_SERVER, ZR9ASR_UNLOAD_MODULE, GetParam()},
+                            kRuns);
 }
 
 // destroy() from the host's own thread while a transport call is stalled;
